@@ -1,0 +1,11 @@
+// The compare loop of the scan.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/trainer_state.h"
+
+// Appends firstAddress + i to out for every i with bytes[i] == value, ascending.
+void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
+                   CandidateList& out);

@@ -1,0 +1,53 @@
+#include <string>
+
+#include "engine/lock.h"
+#include "engine/scan.h"
+#include "engine/trainer_state.h"
+#include "resources/texts.h"
+
+void initPassState(TrainerState& state) {
+  state.scanLength = kScanLength;
+  state.firstPassPending = 1;
+  state.candidateCount = 0;
+  state.gameFound = 0;
+  state.passBusy = 0;
+}
+
+namespace {
+
+// The nitro count a hotkey reports, or 0 for an identifier of none of them.
+uint8_t reportedCount(const TrainerState& state, int32_t hotkeyId) {
+  if (hotkeyId == state.hotkeyId1) return 1;
+  if (hotkeyId == state.hotkeyId2) return 2;
+  if (hotkeyId == state.hotkeyId3) return 3;
+  return 0;
+}
+
+}  // namespace
+
+int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
+                      int32_t hotkeyId) {
+  if (state.gameFound == 0) {
+    ui.showStatus(texts::kGameNotRunningOnHotkey);
+    return 0;
+  }
+  if (state.passBusy == 1) return 0;
+  state.passBusy = 1;
+
+  if (const uint8_t n = reportedCount(state, hotkeyId); n != 0) {
+    if (state.firstPassPending == 1) {
+      firstPass(state, memory, n);
+      state.firstPassPending = 0;
+    } else {
+      narrowPass(state, memory, n);
+    }
+    std::string status(texts::kResultsFound);
+    status += std::to_string(state.candidateCount);
+    ui.showStatus(status);
+    ui.playCue(Cue::PassDoneCue);
+    if (state.candidateCount == 1) lockNitro(state, ui);
+  }
+
+  state.passBusy = 0;
+  return 1;
+}

@@ -1,0 +1,51 @@
+// Reads stretches of the game's memory in large blocks, yet gives every
+// address the outcome that a one-byte read of it would give.
+//
+// Read access is granted per 4 KiB page: a byte can be read exactly when the
+// page that holds it can. A block read that fails or stops short is therefore
+// retried page by page from where it stopped, and a page whose read fails
+// holds no readable byte.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/game_session.h"
+
+inline constexpr uint32_t kPageSize = 0x1000;
+// Largest single read. Under Wine a failing read costs time in proportion to
+// its length, so blocks stay modest.
+inline constexpr uint32_t kBlockSize = 0x10000;
+
+inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }
+
+// The addresses begin up to, not including, end.
+struct AddressRange {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  friend bool operator==(const AddressRange&, const AddressRange&) = default;
+};
+
+// The parts of range not reported as free or reserved, ascending, adjacent
+// parts merged. Such memory either fails to read (Windows) or reads as zeros
+// (Wine), so no byte there can equal a nitro count of 1 to 3. Where the system
+// cannot describe the memory, it is kept.
+std::vector<AddressRange> committedRanges(const GameSession& game, AddressRange range);
+
+// Called for each readable piece, ascending: its first address, its bytes.
+using ReadableBytes = std::function<void(uint32_t address, const uint8_t* bytes, size_t size)>;
+
+class BlockReader {
+ public:
+  explicit BlockReader(const GameSession& game) : game_(game), buffer_(kBlockSize) {}
+
+  // Reports every readable byte of range to visit, in ascending order.
+  void read(AddressRange range, const ReadableBytes& visit);
+
+ private:
+  // One read of at most kBlockSize bytes; returns how many leading bytes came.
+  size_t readSpan(uint32_t address, uint32_t end, const ReadableBytes& visit);
+
+  const GameSession& game_;
+  std::vector<uint8_t> buffer_;
+};

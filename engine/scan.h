@@ -1,0 +1,14 @@
+// Finding the nitro byte: the full scan and the narrowing of its results.
+#pragma once
+
+#include "engine/trainer_state.h"
+
+// The scanned addresses are kScanBase + 1 through kScanBase + kScanLength.
+inline constexpr int32_t kScanBase = 0x02830000;
+inline constexpr int32_t kScanLength = 0x007D0000;
+
+// Appends every scanned address whose byte equals n to state.candidates.
+void firstPass(TrainerState& state, GameMemory& memory, uint8_t n);
+
+// Drops every candidate whose byte cannot be read or differs from n.
+void narrowPass(TrainerState& state, GameMemory& memory, uint8_t n);

@@ -1,0 +1,109 @@
+// The trainer's whole state and the operations that drive it.
+//
+// The engine is platform-free: it sees the window only through TrainerUi and
+// the game only through GameMemory and ProcessList. Every handler runs on the
+// window thread, one at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Candidate addresses, ascending and free of duplicates.
+using CandidateList = std::vector<int32_t>;
+
+// One entry of the system's process list.
+struct ProcessRecord {
+  int32_t pid = 0;      // 0 means no process
+  std::string exeName;  // image file name without directory
+  // The process's creation time as the platform reports it. The engine only
+  // copies it; the platform uses it to tell the game from a later process
+  // that was handed the same identifier.
+  uint64_t startTime = 0;
+};
+
+enum class Cue { PassDoneCue, LockedCue };
+
+// The two timers, by the names of their form controls.
+enum class Timer { 时钟1 = 1, 时钟2 = 2 };
+
+// What the engine needs from the window.
+class TrainerUi {
+ public:
+  // text is code page 936 bytes; it replaces the whole status line.
+  virtual void showStatus(std::string_view text) = 0;
+  virtual void playCue(Cue cue) = 0;
+  // 0 stops the timer; any other period starts it or restarts it.
+  virtual void setTimerPeriod(Timer timer, int32_t periodMs) = 0;
+
+ protected:
+  ~TrainerUi() = default;
+};
+
+// An open handle on the game process; nullptr means the open failed.
+using GameHandle = void*;
+
+// A run of pages of the game's address space with one allocation state.
+struct MemoryRegion {
+  uint32_t base = 0;
+  uint32_t size = 0;
+  bool committed = false;  // false: free or only reserved
+};
+
+// Access to the game's memory.
+class GameMemory {
+ public:
+  virtual GameHandle openGame(const ProcessRecord& game) = 0;
+  // Exactly one byte; nullopt when the read fails.
+  virtual std::optional<uint8_t> readByte(GameHandle handle, int32_t address) = 0;
+  // Exactly one byte; the outcome is not reported.
+  virtual void writeByte(GameHandle handle, int32_t address, uint8_t value) = 0;
+  // A null handle is ignored.
+  virtual void closeGame(GameHandle handle) = 0;
+
+  // Copies up to size bytes from address into out and returns how many
+  // leading bytes were copied: size on success, 0 on failure, anything in
+  // between when only the start of the span could be read.
+  virtual size_t readBlock(GameHandle handle, uint32_t address, uint8_t* out,
+                           size_t size) = 0;
+  // The region that holds address, or nullopt when the system cannot say.
+  virtual std::optional<MemoryRegion> queryRegion(GameHandle handle,
+                                                  uint32_t address) = 0;
+
+ protected:
+  ~GameMemory() = default;
+};
+
+// The system's process list.
+class ProcessList {
+ public:
+  // All running processes in the system's order; empty when the snapshot fails.
+  virtual std::vector<ProcessRecord> listProcesses() = 0;
+
+ protected:
+  ~ProcessList() = default;
+};
+
+struct TrainerState {
+  int32_t scanLength = 0;
+  int32_t firstPassPending = 0;
+  int32_t candidateCount = 0;  // equals candidates.size() after every pass
+  int32_t gameFound = 0;
+  int32_t passBusy = 0;
+  int32_t hotkeyId1 = 0;  // 0: the Alt+1 registration failed
+  int32_t hotkeyId2 = 0;
+  int32_t hotkeyId3 = 0;
+  ProcessRecord gameProcess;
+  CandidateList candidates;
+};
+
+// Called once after the hotkeys are registered.
+void initPassState(TrainerState& state);
+
+// Answers one hotkey message. Returns 0 when the game is not yet detected or a
+// pass is already running, 1 otherwise (also for an unknown identifier).
+int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
+                      int32_t hotkeyId);

@@ -1,0 +1,38 @@
+// Written in UTF-8 and compiled with -fexec-charset=GBK, so every narrow
+// literal below is stored as code page 936 bytes.
+#include "resources/texts.h"
+
+namespace texts {
+
+const std::string_view kWindowCaption = "Veltrane";
+
+const std::string_view kHelpText =
+    "内存修改器使用说明：\r\n"
+    "1、载入生涯，进入一场比赛\r\n"
+    "2、如果氮气是1个请按ALT+1\r\n"
+    "       氮气是2个请按ALT+2\r\n"
+    "       氮气是3个请个按ALT+3\r\n"
+    "   当氮气是0个的时候不要按，这时按ESC点重赛\r\n"
+    "3、一般3-5次可以找到氮的地址\r\n"
+    "4、当氮气地址只有唯一一个时，会自动锁定\r\n"
+    "5、测试时通常一个竞赛日的氮气地址是相同的\r\n"
+    "6、首次热键处理较慢，请耐心等下，每次结束后会响一声\r\n"
+    "7、一个氮气处理完后会发出“叮咚”的声音\r\n"
+    "   当锁定氮气后会发出“当当”的声音\r\n"
+    "\r\n"
+    "      Veltrane 测试版1";
+
+const std::string_view kGameNotRunning = "NFS11未运行，请先运行NFS11";
+const std::string_view kGameNotRunningOnHotkey =
+    "NFS11未运行，请先运行NFS11。并务必进入一个游戏";
+const std::string_view kGameRunning = "NFS11已运行，请进入游戏按相应热键";
+const std::string_view kResultsFound = "找到结果：";
+const std::string_view kNitroLocked = "氮气已锁定";
+
+const std::string_view kHotkeyFailed[3] = {
+    "热键ALT+1注册失败",
+    "热键ALT+2注册失败",
+    "热键ALT+3注册失败",
+};
+
+}  // namespace texts
