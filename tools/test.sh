@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the engine's native unit tests, then
+# the Windows build's tests under Wine. Fails when any test fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+bash "$root/tools/install-deps.sh"
+
+cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/native" -j "$jobs"
+(cd "$root/build/native" && ctest --output-on-failure -j "$jobs")
+
+cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$root/build/win32" -j "$jobs"
+(cd "$root/build/win32" && ctest --output-on-failure -j 4)
