@@ -16,7 +16,10 @@ void initPassState(TrainerState& state) {
 namespace {
 
 // The nitro count a hotkey reports, or 0 for an identifier of none of them.
+// A failed registration holds 0 and never produces a pass, so a message that
+// carries 0 matches nothing.
 uint8_t reportedCount(const TrainerState& state, int32_t hotkeyId) {
+  if (hotkeyId == 0) return 0;
   if (hotkeyId == state.hotkeyId1) return 1;
   if (hotkeyId == state.hotkeyId2) return 2;
   if (hotkeyId == state.hotkeyId3) return 3;
