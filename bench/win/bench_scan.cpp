@@ -1,0 +1,367 @@
+// Times the tool's first pass and narrowing under Wine against the platform's
+// own limits and against reading every address with a one-byte read.
+//
+//   bench_scan PID HOLED_PID [REPS]
+// PID and HOLED_PID are Windows process ids of two running bench_target
+// processes, the second started with "holes". Every figure is the median of
+// REPS runs (default 11; the one-byte reads fewer, they take seconds), and
+// the runs of the compared figures are interleaved so that drift of the
+// machine hits them alike.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "bench/win/bench_layout.h"
+#include "bench/win/samples.h"
+#include "engine/game_session.h"
+#include "engine/scan.h"
+#include "platform/game_memory_win32.h"
+#include "platform/process_times.h"
+#include "platform/win_handle.h"
+
+namespace {
+
+constexpr uint8_t kValue = 2;
+constexpr uint32_t kFirst = static_cast<uint32_t>(kScanBase) + 1;
+constexpr uint32_t kEnd = kFirst + static_cast<uint32_t>(kScanLength);
+constexpr uint32_t kPage = 0x1000;
+constexpr uint32_t kSampleSize = 0x10000;  // addresses read one byte at a time
+
+struct Span {
+  uint32_t begin;
+  uint32_t end;
+  uint32_t size() const { return end - begin; }
+};
+
+std::optional<ProcessRecord> recordOf(DWORD pid) {
+  WinHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return std::nullopt;
+  const std::optional<uint64_t> start = processStartTime(process.get());
+  if (!start) return std::nullopt;
+  return ProcessRecord{static_cast<int32_t>(pid), "bench_target.exe", *start};
+}
+
+// The committed parts of the scanned range as VirtualQueryEx reports them,
+// adjacent ones joined: what a reader that knows the layout would read.
+std::vector<Span> committedSpans(const GameSession& game, int& queries) {
+  std::vector<Span> spans;
+  queries = 0;
+  uint32_t address = kFirst;
+  while (address < kEnd) {
+    ++queries;
+    const std::optional<MemoryRegion> region = game.memory().queryRegion(game.handle(), address);
+    if (!region || region->size == 0) break;
+    const uint32_t end = static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t{region->base} + region->size, kEnd));
+    if (region->committed) {
+      if (!spans.empty() && spans.back().end == address) {
+        spans.back().end = end;
+      } else {
+        spans.push_back({address, end});
+      }
+    }
+    address = end;
+  }
+  return spans;
+}
+
+bool readAll(const GameSession& game, Span span, uint8_t* out) {
+  return game.memory().readBlock(game.handle(), span.begin, out, span.size()) == span.size();
+}
+
+CandidateList matchesIn(const std::vector<uint8_t>& bytes, uint32_t base, Span within) {
+  CandidateList found;
+  for (uint32_t a = within.begin; a < within.end; ++a) {
+    if (bytes[a - base] == kValue) found.push_back(static_cast<int32_t>(a));
+  }
+  return found;
+}
+
+size_t countIn(const CandidateList& list, Span span) {
+  return static_cast<size_t>(std::count_if(list.begin(), list.end(), [&](int32_t a) {
+    return static_cast<uint32_t>(a) >= span.begin && static_cast<uint32_t>(a) < span.end;
+  }));
+}
+
+// count addresses evenly spread over the committed spans.
+CandidateList spreadOver(const std::vector<Span>& spans, size_t count) {
+  uint64_t total = 0;
+  for (const Span& s : spans) total += s.size();
+  CandidateList list;
+  size_t span = 0;
+  uint64_t before = 0;  // bytes of the spans ahead of spans[span]
+  for (size_t k = 0; k < count; ++k) {
+    const uint64_t offset = k * total / count;
+    while (offset >= before + spans[span].size()) before += spans[span++].size();
+    const int32_t address = static_cast<int32_t>(spans[span].begin + (offset - before));
+    if (list.empty() || list.back() != address) list.push_back(address);
+  }
+  return list;
+}
+
+// The pages that hold the candidates, consecutive pages joined.
+std::vector<Span> pagesHolding(const CandidateList& list) {
+  std::vector<Span> runs;
+  for (const int32_t candidate : list) {
+    const uint32_t page = static_cast<uint32_t>(candidate) & ~(kPage - 1);
+    if (!runs.empty() && page < runs.back().end) continue;
+    if (!runs.empty() && page == runs.back().end) {
+      runs.back().end = page + kPage;
+    } else {
+      runs.push_back({page, page + kPage});
+    }
+  }
+  return runs;
+}
+
+void printRow(const char* key, const char* what, const Samples& s) {
+  std::printf("%-5s %-62s %10.3f %10.3f %10.3f %4zu\n", key, what, s.median(), s.min(), s.max(),
+              s.count());
+}
+
+void printRatio(const char* key, const char* what, double ratio) {
+  std::printf("%-9s %-62s %12.2f\n", key, what, ratio);
+}
+
+bool check(bool ok, const char* what) {
+  std::printf("check %-60s %s\n", what, ok ? "ok" : "FAILED");
+  return ok;
+}
+
+TrainerState stateFor(const ProcessRecord& record) {
+  TrainerState state;
+  state.scanLength = kScanLength;
+  state.gameProcess = record;
+  return state;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_scan PID HOLED_PID [REPS]\n");
+    return 2;
+  }
+  const int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+  const int byteReps = std::max(1, std::min(reps, 3));
+  const std::optional<ProcessRecord> target = recordOf(std::strtoul(argv[1], nullptr, 10));
+  const std::optional<ProcessRecord> holed = recordOf(std::strtoul(argv[2], nullptr, 10));
+  if (!target || !holed) {
+    std::fprintf(stderr, "cannot open the targets\n");
+    return 1;
+  }
+  Win32GameMemory memory;
+  GameSession game(memory, *target);
+  if (!game.isOpen()) {
+    std::fprintf(stderr, "cannot open the target\n");
+    return 1;
+  }
+  bool allOk = true;
+
+  int queries = 0;
+  const std::vector<Span> spans = committedSpans(game, queries);
+  uint64_t committedBytes = 0;
+  for (const Span& s : spans) {
+    committedBytes += s.size();
+    std::printf("region %08X %08X\n", s.begin, s.end);
+  }
+  std::printf("committed %zu pieces, %llu bytes, %d VirtualQueryEx calls\n", spans.size(),
+              static_cast<unsigned long long>(committedBytes), queries);
+
+  // A, B, F, Q and O, interleaved.
+  std::vector<uint8_t> whole(kScanLength);
+  Samples a, b, f, q, o;
+  CandidateList firstPassResult;
+  bool wholeRead = true;
+  for (int r = 0; r < reps; ++r) {
+    a.add(timeMs([&] { wholeRead = wholeRead && readAll(game, {kFirst, kEnd}, whole.data()); }));
+    TrainerState state = stateFor(*target);
+    b.add(timeMs([&] { firstPass(state, memory, kValue); }));
+    firstPassResult = std::move(state.candidates);
+    f.add(timeMs([&] {
+      for (const Span& s : spans) readAll(game, s, whole.data() + (s.begin - kFirst));
+    }));
+    q.add(timeMs([&] {
+      int n = 0;
+      committedSpans(game, n);
+    }));
+    o.add(timeMs([&] { memory.closeGame(memory.openGame(*target)); }));
+  }
+  allOk &= check(wholeRead, "A read the whole range in one call");
+  const CandidateList expected = matchesIn(whole, kFirst, {kFirst, kEnd});
+  allOk &= check(firstPassResult == expected, "B found exactly the matches of the whole-range read");
+
+  // C: one-byte reads of a sample at the start of the range.
+  const Span sample{kFirst, kFirst + kSampleSize};
+  Samples c;
+  size_t sampleMatches = 0;
+  for (int r = 0; r < byteReps; ++r) {
+    size_t found = 0;
+    c.add(timeMs([&] {
+      for (uint32_t address = sample.begin; address < sample.end; ++address) {
+        const std::optional<uint8_t> byte = memory.readByte(game.handle(), static_cast<int32_t>(address));
+        if (byte && *byte == kValue) ++found;
+      }
+    }));
+    sampleMatches = found;
+  }
+  allOk &= check(sampleMatches == countIn(firstPassResult, sample),
+                 "C found in its sample what B found there");
+  const double perAddress = double(kScanLength) / double(kSampleSize);
+
+  // D: narrowing candidates spread over the committed pieces.
+  struct Narrowing {
+    size_t count;
+    Samples pass, pages;
+    size_t pageCount = 0, readCount = 0, survivors = 0;
+  };
+  std::vector<Narrowing> narrowings;
+  for (const size_t count : {size_t{10000}, size_t{200000}}) {
+    Narrowing d{count, {}, {}};
+    TrainerState start = stateFor(*target);
+    start.candidates = spreadOver(spans, count);
+    start.candidateCount = static_cast<int32_t>(start.candidates.size());
+    d.count = start.candidates.size();
+    const std::vector<Span> runs = pagesHolding(start.candidates);
+    d.readCount = runs.size();
+    for (const Span& run : runs) d.pageCount += run.size() / kPage;
+    std::vector<uint8_t> buffer(kScanLength + kPage);
+    CandidateList survivors;
+    for (int r = 0; r < reps; ++r) {
+      TrainerState state = start;
+      d.pass.add(timeMs([&] { narrowPass(state, memory, kValue); }));
+      survivors = std::move(state.candidates);
+      d.pages.add(timeMs([&] {
+        for (const Span& run : runs) readAll(game, run, buffer.data() + (run.begin - kScanBase));
+      }));
+    }
+    CandidateList wanted;
+    for (const int32_t candidate : start.candidates) {
+      if (whole[static_cast<uint32_t>(candidate) - kFirst] == kValue) wanted.push_back(candidate);
+    }
+    d.survivors = survivors.size();
+    allOk &= check(survivors == wanted, "D kept exactly the candidates that still hold the value");
+    narrowings.push_back(std::move(d));
+  }
+
+  // E: the first pass over a target whose pieces have unreadable stretches.
+  GameSession holedGame(memory, *holed);
+  Samples e, eSpans;
+  CandidateList holedResult;
+  int holedQueries = 0;
+  const std::vector<Span> holedSpans = committedSpans(holedGame, holedQueries);
+  for (int r = 0; r < reps; ++r) {
+    TrainerState state = stateFor(*holed);
+    e.add(timeMs([&] { firstPass(state, memory, kValue); }));
+    holedResult = std::move(state.candidates);
+  }
+  // The outcome a one-byte read gives, page by page: a page reads whole or not at all.
+  CandidateList holedTruth;
+  size_t unreadablePages = 0;
+  {
+    std::vector<uint8_t> page(kPage);
+    for (uint32_t p = kScanBase; p < kEnd; p += kPage) {
+      if (!readAll(holedGame, {p, p + kPage}, page.data())) {
+        ++unreadablePages;
+        continue;
+      }
+      for (uint32_t a = std::max(p, kFirst); a < std::min(p + kPage, kEnd); ++a) {
+        if (page[a - p] == kValue) holedTruth.push_back(static_cast<int32_t>(a));
+      }
+    }
+  }
+  bool edgesOk = true;
+  uint32_t holeBytes = 0;
+  for (const bench::Piece& hole : bench::kHoles) {
+    holeBytes += hole.size;
+    const auto readable = [&](uint32_t a) {
+      return memory.readByte(holedGame.handle(), static_cast<int32_t>(a)).has_value();
+    };
+    edgesOk &= readable(hole.base - 1) && !readable(hole.base) &&
+               !readable(hole.base + hole.size - 1) && readable(hole.base + hole.size);
+  }
+  allOk &= check(unreadablePages == holeBytes / kPage, "E's holes are exactly its unreadable pages");
+  allOk &= check(edgesOk, "E's holes fail one-byte reads, their neighbours do not");
+  allOk &= check(holedResult == holedTruth, "E found exactly what page-wise reads find");
+
+  // What a failing read costs, by its length and by where it fails.
+  struct FailingRead {
+    const char* what;
+    Span span;
+    Samples ms;
+  };
+  FailingRead failing[] = {
+      {"4 KiB, all unreadable", {0x02850000, 0x02851000}, {}},
+      {"64 KiB, all unreadable", {0x02A50000, 0x02A60000}, {}},
+      {"64 KiB, first page unreadable", {0x02850000, 0x02860000}, {}},
+      {"64 KiB, last page unreadable", {0x02841000, 0x02851000}, {}},
+      {"64 KiB, readable (for comparison)", {0x02860000, 0x02870000}, {}},
+      {"4 KiB, readable (for comparison)", {0x02860000, 0x02861000}, {}},
+  };
+  {
+    std::vector<uint8_t> buffer(0x10000);
+    for (int r = 0; r < reps; ++r) {
+      for (FailingRead& read : failing) {
+        read.ms.add(timeMs([&] { readAll(holedGame, read.span, buffer.data()); }));
+      }
+    }
+  }
+
+  std::printf("\nvalue scanned for: %u; %d repetitions (one-byte reads: %d)\n", kValue, reps,
+              byteReps);
+  std::printf("%-5s %-62s %10s %10s %10s %4s\n", "key", "figure", "median ms", "min", "max", "runs");
+  printRow("A", "one ReadProcessMemory of the whole range (8,192,000 bytes)", a);
+  printRow("B", "firstPass (open, VirtualQueryEx walk, block reads, compare)", b);
+  printRow("F", "one read per committed piece (pieces known beforehand)", f);
+  printRow("Q", "VirtualQueryEx walk of the range alone", q);
+  printRow("O", "OpenProcess + creation-time check + CloseHandle alone", o);
+  printRow("C64", "one-byte reads of 65,536 addresses (measured)", c);
+  std::printf("%-5s %-62s %10.1f %10.1f %10.1f %4zu\n", "C",
+              "one-byte reads of 8,192,000 addresses (EXTRAPOLATED x125)", c.median() * perAddress,
+              c.min() * perAddress, c.max() * perAddress, c.count());
+  for (const Narrowing& d : narrowings) {
+    char what[96];
+    std::snprintf(what, sizeof what, "narrowPass, %zu candidates", d.count);
+    char key[16];
+    std::snprintf(key, sizeof key, "D%zu", d.count);
+    printRow(key, what, d.pass);
+    std::snprintf(what, sizeof what, "reading their %zu pages once (%zu reads)", d.pageCount,
+                  d.readCount);
+    std::snprintf(key, sizeof key, "P%zu", d.count);
+    printRow(key, what, d.pages);
+  }
+  printRow("E", "firstPass, target with unreadable stretches", e);
+  for (const FailingRead& read : failing) {
+    char what[96];
+    std::snprintf(what, sizeof what, "one read: %s", read.what);
+    printRow("Ex", what, read.ms);
+  }
+
+  std::printf("\ncandidates: B %zu (whole-range read %zu, C sample %zu of B's %zu there), "
+              "E %zu (page-wise %zu, %zu unreadable pages)\n",
+              firstPassResult.size(), expected.size(), sampleMatches,
+              countIn(firstPassResult, sample), holedResult.size(), holedTruth.size(),
+              unreadablePages);
+  for (const Narrowing& d : narrowings) {
+    std::printf("candidates: D %zu in, %zu survive\n", d.count, d.survivors);
+  }
+
+  std::printf("\n");
+  printRatio("B/A", "first pass against one read of the whole range", b.median() / a.median());
+  printRatio("B/F", "first pass against reading the committed pieces", b.median() / f.median());
+  printRatio("B/(F+Q)", "first pass against the pieces plus finding them",
+             b.median() / (f.median() + q.median()));
+  printRatio("C/B", "one-byte reads (extrapolated) against the first pass",
+             c.median() * perAddress / b.median());
+  for (const Narrowing& d : narrowings) {
+    char key[16];
+    std::snprintf(key, sizeof key, "D/P%zu", d.count);
+    printRatio(key, "narrowing against reading its pages once", d.pass.median() / d.pages.median());
+  }
+  printRatio("E/B", "first pass with holes against without", e.median() / b.median());
+  return allOk ? 0 : 3;
+}
