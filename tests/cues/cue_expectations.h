@@ -1,0 +1,41 @@
+// What the program expects of its two cue files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct CueExpectation {
+  const char* cueName;
+  const char* fileName;
+  size_t wholeSize;
+  std::vector<std::string> chunkOrder;
+  uint32_t dataSize;
+  std::string infoName;  // the INAM entry, code page 936
+};
+
+inline const std::vector<CueExpectation> kCueExpectations = {
+    {"PassDoneCue", "pass_done.wav", 119384, {"fmt ", "data", "LIST"}, 119292,
+     "\xB6\xA3\xDF\xCB" /* 叮咚 */},
+    {"LockedCue", "locked.wav", 171112, {"fmt ", "fact", "data", "LIST"}, 171008,
+     "\xB5\xB1\xB5\xB1" /* 当当 */},
+};
+
+inline std::ostream& operator<<(std::ostream& out, const CueExpectation& cue) {
+  return out << cue.cueName;
+}
+
+inline std::filesystem::path committedCuePath(const CueExpectation& cue) {
+  return std::filesystem::path(VELTRANE_CUE_DIR) / cue.fileName;
+}
+
+// Empty when the file cannot be read.
+inline std::vector<uint8_t> readWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,135 @@
+#include "tools/cue_generator/cue_sounds.h"
+
+#include <algorithm>
+#include <span>
+
+#include "tools/cue_generator/exact_math.h"
+#include "tools/cue_generator/wave_block.h"
+
+namespace {
+
+// One mode of a struck body: its frequency as a multiple of the stroke's
+// fundamental, its starting level and how fast it dies away.
+struct Partial {
+  double ratio;
+  double amplitude;
+  double decaySeconds;  // time constant of the exponential decay
+};
+
+struct Stroke {
+  double startSeconds;
+  double fundamentalHz;
+  double gainLeft;
+  double gainRight;
+  std::span<const Partial> partials;
+  double noiseLevel = 0.0;  // strike noise, as a share of the first partial
+};
+
+// Long enough to hide the onset step, short enough to keep a struck attack.
+constexpr double kAttackSeconds = 0.004;
+constexpr double kNoiseDecaySeconds = 0.004;
+// Partials above this would fold back below the Nyquist frequency.
+constexpr double kHighestPartialHz = 10000.0;
+
+class StereoMix {
+ public:
+  explicit StereoMix(uint32_t frameCount) : left_(frameCount), right_(frameCount) {}
+
+  void add(const Stroke& stroke) {
+    const auto first = static_cast<uint32_t>(stroke.startSeconds * kSampleRate);
+    uint32_t noiseState = 0x9E3779B9u;  // fixed seed: every run makes the same bytes
+    for (uint32_t frame = first; frame < left_.size(); ++frame) {
+      const double t = static_cast<double>(frame - first) / kSampleRate;
+      double value = 0.0;
+      for (const Partial& partial : stroke.partials) {
+        const double hz = stroke.fundamentalHz * partial.ratio;
+        if (hz >= kHighestPartialHz) continue;
+        value += partial.amplitude * expNegative(t / partial.decaySeconds) * sineOfTurns(hz * t);
+      }
+      if (stroke.noiseLevel > 0.0) {
+        noiseState ^= noiseState << 13;
+        noiseState ^= noiseState >> 17;
+        noiseState ^= noiseState << 5;
+        const double noise = static_cast<double>(static_cast<int32_t>(noiseState)) / 2147483648.0;
+        value += stroke.noiseLevel * expNegative(t / kNoiseDecaySeconds) * noise;
+      }
+      value *= smoothRamp(t / kAttackSeconds);
+      left_[frame] += stroke.gainLeft * value;
+      right_[frame] += stroke.gainRight * value;
+    }
+  }
+
+  // Fades the last fadeSeconds to silence, scales the loudest sample to
+  // peakLevel (a share of full scale) and rounds to 16 bits.
+  std::vector<int16_t> finish(double fadeSeconds, double peakLevel) {
+    const size_t frames = left_.size();
+    const auto fadeFrames = static_cast<size_t>(fadeSeconds * kSampleRate);
+    for (size_t i = 0; i < fadeFrames && i < frames; ++i) {
+      // The last frame gets gain 0, so the cue ends exactly on silence.
+      const double gain = smoothRamp(static_cast<double>(i) / static_cast<double>(fadeFrames));
+      left_[frames - 1 - i] *= gain;
+      right_[frames - 1 - i] *= gain;
+    }
+    double peak = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+      peak = std::max({peak, left_[i], -left_[i], right_[i], -right_[i]});
+    }
+    const double scale = peak > 0.0 ? peakLevel * 32767.0 / peak : 0.0;
+    std::vector<int16_t> samples;
+    samples.reserve(frames * kChannels);
+    for (size_t i = 0; i < frames; ++i) {
+      samples.push_back(toSample(left_[i] * scale));
+      samples.push_back(toSample(right_[i] * scale));
+    }
+    return samples;
+  }
+
+ private:
+  static int16_t toSample(double value) {
+    const double rounded = value >= 0.0 ? value + 0.5 : value - 0.5;
+    return static_cast<int16_t>(std::clamp(rounded, -32768.0, 32767.0));
+  }
+
+  std::vector<double> left_;
+  std::vector<double> right_;
+};
+
+// A small tuned bell: near-harmonic, upper partials fading first.
+constexpr Partial kChimePartials[] = {
+    {1.0, 1.00, 0.42},
+    {2.0, 0.30, 0.20},
+    {3.0, 0.10, 0.12},
+    {4.16, 0.05, 0.06},
+};
+
+// Modes of a clamped metal plate: inharmonic ratios give the clang.
+constexpr Partial kPlatePartials[] = {
+    {1.00, 1.00, 0.40},
+    {1.59, 0.70, 0.30},
+    {2.14, 0.55, 0.22},
+    {2.65, 0.40, 0.16},
+    {3.16, 0.30, 0.11},
+    {3.50, 0.25, 0.08},
+    {4.06, 0.15, 0.05},
+};
+
+}  // namespace
+
+std::vector<int16_t> synthesizePassDoneChime(uint32_t frameCount) {
+  StereoMix mix(frameCount);
+  // E5 then C5, the first a little to the left and the second to the right.
+  mix.add({.startSeconds = 0.0, .fundamentalHz = 659.26, .gainLeft = 1.0, .gainRight = 0.8,
+           .partials = kChimePartials});
+  mix.add({.startSeconds = 0.42, .fundamentalHz = 523.25, .gainLeft = 0.8, .gainRight = 1.0,
+           .partials = kChimePartials});
+  return mix.finish(0.15, 0.5);  // soft: the loudest sample at half of full scale
+}
+
+std::vector<int16_t> synthesizeLockStrokes(uint32_t frameCount) {
+  StereoMix mix(frameCount);
+  for (double start : {0.0, 0.55}) {
+    mix.add({.startSeconds = start, .fundamentalHz = 587.33, .gainLeft = 1.0, .gainRight = 1.0,
+             .partials = kPlatePartials, .noiseLevel = 0.6});
+  }
+  return mix.finish(0.15, 0.6);
+}
