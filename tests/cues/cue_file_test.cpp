@@ -1,6 +1,7 @@
 // The committed cue files, read as the program's sound player will read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 

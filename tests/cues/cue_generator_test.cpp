@@ -73,7 +73,7 @@ TEST(CueGenerator, ReproducesTheCommittedFilesByteForByte) {
     EXPECT_EQ(generated.size(), committed.size());
     EXPECT_TRUE(generated == committed)
         << "first difference at byte " << firstDifference(generated, committed)
-        << "; regenerate with: veltrane_cue_generator resources";
+        << "; regenerate with the target veltrane_regenerate_cues";
   }
 }
 
