@@ -44,6 +44,9 @@ start() {
   fi
   # A persistent server keeps program start-up at tens of milliseconds.
   wineserver -p >/dev/null 2>&1 </dev/null
+  # Start the prefix's services now: started by the first test instead, they
+  # would hold that test's output pipe open and ctest would wait on it.
+  wine wineboot >/dev/null 2>&1 </dev/null
   cat >"$dir/env" <<ENV
 export WINEPREFIX='$prefix' WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d DISPLAY='$DISPLAY'
 ENV
