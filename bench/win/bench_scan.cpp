@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "bench/win/bench_layout.h"
 #include "bench/win/samples.h"
+#include "bench/win/timed_game_memory.h"
+#include "engine/byte_match.h"
 #include "engine/game_session.h"
 #include "engine/scan.h"
 #include "platform/game_memory_win32.h"
@@ -132,6 +135,19 @@ bool check(bool ok, const char* what) {
   return ok;
 }
 
+// Where the time of one pass goes, from a run through TimedGameMemory.
+template <typename Pass>
+void printBreakdown(const char* key, const ProcessRecord& record, GameMemory& memory, Pass&& pass) {
+  TimedGameMemory timed(memory);
+  const double total = timeMs([&] { pass(timed, record); });
+  const double calls = timed.opens.ms + timed.closes.ms + timed.queries.ms + timed.blockReads.ms;
+  std::printf("%-15s %.3f ms: open+close %.3f, %d VirtualQueryEx %.3f, %d reads of %llu bytes "
+              "(%d failed) %.3f, the rest %.3f\n",
+              key, total, timed.opens.ms + timed.closes.ms, timed.queries.calls, timed.queries.ms,
+              timed.blockReads.calls, static_cast<unsigned long long>(timed.blockReads.bytes),
+              timed.failedBlockReads, timed.blockReads.ms, total - calls);
+}
+
 TrainerState stateFor(const ProcessRecord& record) {
   TrainerState state;
   state.scanLength = kScanLength;
@@ -195,6 +211,31 @@ int main(int argc, char** argv) {
   const CandidateList expected = matchesIn(whole, kFirst, {kFirst, kEnd});
   allOk &= check(firstPassResult == expected, "B found exactly the matches of the whole-range read");
 
+  // M: the compare loop alone over the committed bytes, and memchr over them.
+  Samples m, mc;
+  size_t memchrMatches = 0;
+  for (int r = 0; r < reps; ++r) {
+    CandidateList found;
+    m.add(timeMs([&] {
+      for (const Span& s : spans) {
+        appendMatches(whole.data() + (s.begin - kFirst), s.size(), kValue, s.begin, found);
+      }
+    }));
+    size_t hits = 0;
+    mc.add(timeMs([&] {
+      for (const Span& s : spans) {
+        const uint8_t* at = whole.data() + (s.begin - kFirst);
+        const uint8_t* end = at + s.size();
+        while ((at = static_cast<const uint8_t*>(std::memchr(at, kValue, end - at))) != nullptr) {
+          ++hits;
+          ++at;
+        }
+      }
+    }));
+    memchrMatches = hits;
+  }
+  allOk &= check(memchrMatches == expected.size(), "memchr found as many matches");
+
   // C: one-byte reads of a sample at the start of the range.
   const Span sample{kFirst, kFirst + kSampleSize};
   Samples c;
@@ -217,11 +258,12 @@ int main(int argc, char** argv) {
   struct Narrowing {
     size_t count;
     Samples pass, pages;
+    CandidateList start;
     size_t pageCount = 0, readCount = 0, survivors = 0;
   };
   std::vector<Narrowing> narrowings;
   for (const size_t count : {size_t{10000}, size_t{200000}}) {
-    Narrowing d{count, {}, {}};
+    Narrowing d{count, {}, {}, {}};
     TrainerState start = stateFor(*target);
     start.candidates = spreadOver(spans, count);
     start.candidateCount = static_cast<int32_t>(start.candidates.size());
@@ -244,6 +286,7 @@ int main(int argc, char** argv) {
       if (whole[static_cast<uint32_t>(candidate) - kFirst] == kValue) wanted.push_back(candidate);
     }
     d.survivors = survivors.size();
+    d.start = start.candidates;
     allOk &= check(survivors == wanted, "D kept exactly the candidates that still hold the value");
     narrowings.push_back(std::move(d));
   }
@@ -288,25 +331,32 @@ int main(int argc, char** argv) {
   allOk &= check(edgesOk, "E's holes fail one-byte reads, their neighbours do not");
   allOk &= check(holedResult == holedTruth, "E found exactly what page-wise reads find");
 
-  // What a failing read costs, by its length and by where it fails.
-  struct FailingRead {
+  // What one read costs: by its length, and when it fails, by where.
+  struct SingleRead {
+    const char* key;
     const char* what;
+    const GameSession& from;
     Span span;
     Samples ms;
   };
-  FailingRead failing[] = {
-      {"4 KiB, all unreadable", {0x02850000, 0x02851000}, {}},
-      {"64 KiB, all unreadable", {0x02A50000, 0x02A60000}, {}},
-      {"64 KiB, first page unreadable", {0x02850000, 0x02860000}, {}},
-      {"64 KiB, last page unreadable", {0x02841000, 0x02851000}, {}},
-      {"64 KiB, readable (for comparison)", {0x02860000, 0x02870000}, {}},
-      {"4 KiB, readable (for comparison)", {0x02860000, 0x02861000}, {}},
+  SingleRead singleReads[] = {
+      {"Ef", "one read: 4 KiB, unreadable", holedGame, {0x02850000, 0x02851000}, {}},
+      {"Ef", "one read: 64 KiB, unreadable", holedGame, {0x02A50000, 0x02A60000}, {}},
+      {"Ef", "one read: 64 KiB, its first page unreadable", holedGame, {0x02850000, 0x02860000}, {}},
+      {"Ef", "one read: 64 KiB, its last page unreadable", holedGame, {0x02841000, 0x02851000}, {}},
+      {"Ef", "one read: 16 KiB, its last page unreadable", holedGame, {0x0284D000, 0x02851000}, {}},
+      {"R", "one read: 4 KiB", game, {0x02860000, 0x02861000}, {}},
+      {"R", "one read: 16 KiB", game, {0x02860000, 0x02864000}, {}},
+      {"R", "one read: 64 KiB", game, {0x02840000, 0x02850000}, {}},
+      {"R", "one read: 128 KiB", game, {0x02830000, 0x02850000}, {}},
+      {"R", "one read: 196 KiB (a whole piece)", game, {0x02830000, 0x02861000}, {}},
+      {"R", "one read: 328 KiB (a whole piece)", game, {0x02A40000, 0x02A92000}, {}},
   };
   {
-    std::vector<uint8_t> buffer(0x10000);
+    std::vector<uint8_t> buffer(0x60000);
     for (int r = 0; r < reps; ++r) {
-      for (FailingRead& read : failing) {
-        read.ms.add(timeMs([&] { readAll(holedGame, read.span, buffer.data()); }));
+      for (SingleRead& read : singleReads) {
+        read.ms.add(timeMs([&] { readAll(read.from, read.span, buffer.data()); }));
       }
     }
   }
@@ -319,6 +369,8 @@ int main(int argc, char** argv) {
   printRow("F", "one read per committed piece (pieces known beforehand)", f);
   printRow("Q", "VirtualQueryEx walk of the range alone", q);
   printRow("O", "OpenProcess + creation-time check + CloseHandle alone", o);
+  printRow("M", "appendMatches alone over the committed bytes", m);
+  printRow("Mc", "memchr (every match) over the same bytes", mc);
   printRow("C64", "one-byte reads of 65,536 addresses (measured)", c);
   std::printf("%-5s %-62s %10.1f %10.1f %10.1f %4zu\n", "C",
               "one-byte reads of 8,192,000 addresses (EXTRAPOLATED x125)", c.median() * perAddress,
@@ -335,11 +387,7 @@ int main(int argc, char** argv) {
     printRow(key, what, d.pages);
   }
   printRow("E", "firstPass, target with unreadable stretches", e);
-  for (const FailingRead& read : failing) {
-    char what[96];
-    std::snprintf(what, sizeof what, "one read: %s", read.what);
-    printRow("Ex", what, read.ms);
-  }
+  for (const SingleRead& read : singleReads) printRow(read.key, read.what, read.ms);
 
   std::printf("\ncandidates: B %zu (whole-range read %zu, C sample %zu of B's %zu there), "
               "E %zu (page-wise %zu, %zu unreadable pages)\n",
@@ -349,6 +397,24 @@ int main(int argc, char** argv) {
   for (const Narrowing& d : narrowings) {
     std::printf("candidates: D %zu in, %zu survive\n", d.count, d.survivors);
   }
+
+  std::printf("\none traced run of each pass:\n");
+  auto first = [](GameMemory& m, const ProcessRecord& record) {
+    TrainerState state = stateFor(record);
+    firstPass(state, m, kValue);
+  };
+  printBreakdown("trace-B", *target, memory, first);
+  for (const Narrowing& d : narrowings) {
+    char key[16];
+    std::snprintf(key, sizeof key, "trace-D%zu", d.count);
+    printBreakdown(key, *target, memory, [&](GameMemory& m, const ProcessRecord& record) {
+      TrainerState state = stateFor(record);
+      state.candidates = d.start;
+      state.candidateCount = static_cast<int32_t>(d.start.size());
+      narrowPass(state, m, kValue);
+    });
+  }
+  printBreakdown("trace-E", *holed, memory, first);
 
   std::printf("\n");
   printRatio("B/A", "first pass against one read of the whole range", b.median() / a.median());

@@ -4,9 +4,11 @@
 // Commits the pieces of bench_layout.h, fills them with bytes like a game's
 // data (zeros, small counters, floats, pointers), and with "holes" also takes
 // the stretches kHoles away from the Linux side. Then it prints
-// "ready WINPID LINUXPID" and waits until stdin ends or says "exit".
+// "ready WINPID LINUXPID" and runs a frame loop, as a game does, until stdin
+// ends or says "exit".
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +53,14 @@ void fillLikeGame(uint32_t base, uint32_t size, uint32_t& seed) {
   }
 }
 
+DWORD WINAPI watchInput(void* stop) {
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr && std::strncmp(line, "exit", 4) != 0) {
+  }
+  static_cast<std::atomic<bool>*>(stop)->store(true);
+  return 0;
+}
+
 int fail(const char* what) {
   std::printf("error %s %lu\n", what, GetLastError());
   std::fflush(stdout);
@@ -86,9 +96,16 @@ int main(int argc, char** argv) {
   std::printf("ready %lu %ld\n", GetCurrentProcessId(), linuxSyscall(kLinuxGetpid));
   std::fflush(stdout);
 
-  char line[64];
-  while (std::fgets(line, sizeof line, stdin) != nullptr) {
-    if (std::strncmp(line, "exit", 4) == 0) break;
+  std::atomic<bool> stop{false};
+  HANDLE watcher = CreateThread(nullptr, 0, watchInput, &stop, 0, nullptr);
+  if (watcher == nullptr) return fail("thread");
+  // About 60 frames a second; each one changes a few bytes, as game logic does.
+  volatile uint8_t* frameCounter = static_cast<volatile uint8_t*>(at(bench::kPieces[3].base));
+  while (!stop.load()) {
+    frameCounter[0] = static_cast<uint8_t>(frameCounter[0] + 1);
+    Sleep(16);
   }
+  WaitForSingleObject(watcher, INFINITE);
+  CloseHandle(watcher);
   return 0;
 }

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Measures the tool's first pass and narrowing under Wine against the
+# platform's own limits and one-byte reads (bench/win/bench_scan), and the
+# first exact-byte scan of the peer scanner scanmem over the same committed
+# regions of the same target. Prints every figure and the ratios.
+#   tools/bench-wine.sh [REPS]      REPS repetitions of each figure (default 11)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+reps=${1:-11}
+build=$root/build/win32-bench
+wine_dir=$build/wine
+
+bash "$root/tools/install-deps.sh"
+# The peer is needed here only, not by the build or the tests.
+if ! command -v scanmem >/dev/null; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends scanmem >/dev/null
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_scan bench_target >/dev/null
+
+work=$(mktemp -d)
+target_fds=()
+target_jobs=()
+cleanup() {
+  for fd in "${target_fds[@]}"; do eval "exec $fd>&-"; done
+  for job in "${target_jobs[@]}"; do wait "$job" 2>/dev/null || true; done
+  bash "$root/tools/wine-env.sh" stop "$wine_dir" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+bash "$root/tools/wine-env.sh" start "$wine_dir"
+
+# start_target NAME [ARGS...]: runs bench_target; the target lives until its
+# stdin, a fifo held open here, is closed. Sets NAME_win and NAME_linux.
+start_target() {
+  local name=$1 fd
+  shift
+  mkfifo "$work/$name.in"
+  bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_target.exe" "$@" \
+    <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+  target_jobs+=($!)
+  exec {fd}>"$work/$name.in"
+  target_fds+=("$fd")
+  for _ in $(seq 300); do grep -q '^ready' "$work/$name.out" && break; sleep 0.1; done
+  local ready
+  ready=$(tr -d '\r' <"$work/$name.out" | grep '^ready') || {
+    echo "bench_target $* did not start: $(cat "$work/$name.out" "$work/$name.err")" >&2
+    exit 1
+  }
+  read -r _ win linux <<<"$ready"
+  printf -v "${name}_win" '%s' "$win"
+  printf -v "${name}_linux" '%s' "$linux"
+}
+start_target plain
+start_target holed holes
+
+echo "== the tool's scan (bench_scan, $reps repetitions)"
+bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_scan.exe" \
+  "$plain_win" "$holed_win" "$reps" 2>"$work/bench.err" | tr -d '\r' | tee "$work/bench.txt" || {
+  echo "bench_scan failed: $(cat "$work/bench.err")" >&2
+  exit 1
+}
+
+calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+figure() { awk -v key="$1" '$1 == key { print $(NF - 3) }' "$work/bench.txt"; }
+
+echo
+echo "== the peer: scanmem on the same target (Linux pid $plain_linux)"
+export PAGER=cat
+setup='option scan_data_type int8;reset'
+# The regions scanmem sees that lie inside the committed pieces bench_scan read.
+scanmem -p "$plain_linux" -c "$setup;lregions;exit" 2>&1 | tr -d '\r' >"$work/lregions.txt"
+mapfile -t pieces < <(awk '$1 == "region" { print $2, $3 }' "$work/bench.txt")
+ids=()
+scanmem_bytes=0
+while read -r id start size; do
+  s=$((16#$start)) e=$((16#$start + size))
+  for piece in "${pieces[@]}"; do
+    read -r pb pe <<<"$piece"
+    # The first piece starts at the page below the first scanned address.
+    pb=$((16#$pb & ~0xFFF)) pe=$((16#$pe))
+    if [ "$s" -ge "$pb" ] && [ "$e" -le "$pe" ]; then
+      ids+=("$id")
+      scanmem_bytes=$((scanmem_bytes + size))
+      printf 'scanmem region %s: %08X-%08X\n' "$id" "$s" "$e"
+    fi
+  done
+done < <(sed -nE 's/^\[ *([0-9]+)\] +([0-9a-f]+), +([0-9]+) bytes.*/\1 \2 \3/p' "$work/lregions.txt")
+[ ${#ids[@]} -gt 0 ] || { echo "scanmem lists none of the pieces:" >&2; cat "$work/lregions.txt" >&2; exit 1; }
+keep=$(IFS=,; echo "!${ids[*]}")
+echo "scanmem scans ${#ids[@]} regions, $scanmem_bytes bytes: dregion $keep"
+
+without=() with=() matches=
+for _ in $(seq "$reps"); do
+  t0=$EPOCHREALTIME
+  scanmem -p "$plain_linux" -c "$setup;dregion $keep;exit" >/dev/null 2>&1
+  t1=$EPOCHREALTIME
+  scanmem -p "$plain_linux" -c "$setup;dregion $keep;2;exit" >"$work/scan.txt" 2>&1
+  t2=$EPOCHREALTIME
+  without+=("$(calc "($t1 - $t0) * 1000")")
+  with+=("$(calc "($t2 - $t1) * 1000")")
+  matches=$(sed -nE 's/.*we currently have ([0-9]+) matches.*/\1/p' "$work/scan.txt" | tail -1)
+done
+s_without=$(printf '%s\n' "${without[@]}" | median)
+s_with=$(printf '%s\n' "${with[@]}" | median)
+s_scan=$(calc "$s_with - $s_without")
+b=$(figure B)
+f=$(figure F)
+b_count=$(sed -nE 's/^candidates: B ([0-9]+).*/\1/p' "$work/bench.txt")
+
+echo
+echo "== side by side (medians of $reps runs, ms)"
+printf '%-58s %10.3f\n' "scanmem run with the scan" "$s_with"
+printf '%-58s %10.3f\n' "scanmem run without it (attach, maps, regions, exit)" "$s_without"
+printf '%-58s %10.3f   (%s matches)\n' "scanmem's first exact-byte scan (difference)" "$s_scan" "$matches"
+printf '%-58s %10.3f   (%s candidates)\n' "B: the tool's whole first pass" "$b" "$b_count"
+printf '%-58s %10.3f\n' "F: Wine reading the committed pieces once" "$f"
+printf '%-58s %10.2f\n' "B / scanmem's scan" "$(calc "$b / $s_scan")"
+printf '%-58s %10.2f\n' "F / scanmem's scan" "$(calc "$f / $s_scan")"
+
+echo
+echo "== machine"
+echo "nproc: $(nproc)"
+echo "cpu: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
+echo "wine: $(wine --version)"
+echo "kernel: $(uname -r)"
