@@ -1,0 +1,277 @@
+// The end-to-end tests' hands and eyes inside the Wine prefix: reads the
+// tool's window and message boxes, drives the simulated game, holds hotkeys
+// and hands a departed game's process identifier to a victim process.
+//
+//   e2e_driver.exe                 answers commands read from stdin, one JSON
+//                                  line on stdout for each command line
+//   e2e_driver.exe victim ADDRESS MS   the victim process (victim.h)
+//
+// Commands:
+//   tool                  the "Veltrane" window: caption, pid, responsiveness, children
+//   dialogs               every top-level #32770 window with its message text
+//   click-ok HWND         presses the OK button of a dialog box
+//   close-tool, close-game   posts WM_CLOSE to the window
+//   game                  the simulated game's window, pid, nitro byte and address
+//   use, refill           lower the game's nitro by one / refill it
+//   watch-lock N BOUND_MS lowers the nitro N times; each time, the milliseconds
+//                         until it reads 3 again (-1: not within BOUND_MS)
+//   watch-steady MS       the distinct nitro values seen over MS milliseconds
+//   processes NAME        identifiers of the processes with that image name
+//   hold-hotkey VK, release-hotkey VK   Alt+VK registered by this process
+//   reuse-pid PID ADDRESS MS   runs the victim under PID (pid_reuse.h)
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/json_line.h"
+#include "tests/e2e/pid_reuse.h"
+#include "tests/e2e/sim_game_protocol.h"
+#include "tests/e2e/victim.h"
+#include "tests/e2e/window_probe.h"
+
+namespace {
+
+constexpr wchar_t kToolCaption[] = L"Veltrane";
+constexpr wchar_t kDialogClass[] = L"#32770";
+constexpr int kMessageTextId = 0xFFFF;  // the static holding a message box's text
+constexpr UINT kResponseTimeoutMs = 1000;
+constexpr LRESULT kNoAnswer = -1;
+
+using Args = std::vector<std::string>;
+
+uint32_t number(const Args& args, size_t index) {
+  return index < args.size() ? static_cast<uint32_t>(std::strtoul(args[index].c_str(), nullptr, 0)) : 0;
+}
+
+std::string rectJson(const RECT& rect) {
+  char json[64];
+  std::snprintf(json, sizeof json, "[%ld,%ld,%ld,%ld]", rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top);
+  return json;
+}
+
+std::string windowJson(const WindowInfo& window) {
+  return JsonLine()
+      .field("hwnd", static_cast<int64_t>(reinterpret_cast<uintptr_t>(window.hwnd)))
+      .field("pid", static_cast<int64_t>(window.pid))
+      .field("class", window.className)
+      .field("text", window.text)
+      .field("visible", window.visible)
+      .raw("rect", rectJson(window.rect))
+      .str();
+}
+
+HWND handleOf(const Args& args, size_t index) {
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(number(args, index)));
+}
+
+HWND gameWindow() { return findMainWindow(sim_game::kCaption); }
+
+int nitro() { return static_cast<int>(ask(gameWindow(), sim_game::kReadNitro, kNoAnswer)); }
+
+double nowMs() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+JsonLine tool(const Args&) {
+  HWND window = findMainWindow(kToolCaption);
+  if (window == nullptr) return JsonLine().field("found", false);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  RECT client;
+  GetClientRect(window, &client);
+  JsonArray children;
+  for (const WindowInfo& child : directChildren(window)) children.add(windowJson(child));
+  return JsonLine()
+      .field("found", true)
+      .field("pid", static_cast<int64_t>(pid))
+      .field("caption", windowText(window))
+      .field("visible", IsWindowVisible(window) != FALSE)
+      .field("responsive", responds(window, kResponseTimeoutMs))
+      .raw("client", rectJson(client))
+      .raw("children", children.str());
+}
+
+JsonLine dialogs(const Args&) {
+  JsonArray list;
+  for (const WindowInfo& window : topLevelWindows()) {
+    if (window.className != kDialogClass) continue;
+    HWND owner = GetWindow(window.hwnd, GW_OWNER);
+    HWND text = GetDlgItem(window.hwnd, kMessageTextId);
+    list.add(JsonLine()
+                 .field("hwnd", static_cast<int64_t>(reinterpret_cast<uintptr_t>(window.hwnd)))
+                 .field("pid", static_cast<int64_t>(window.pid))
+                 .field("caption", window.text)
+                 .field("visible", window.visible)
+                 .field("owner", static_cast<int64_t>(reinterpret_cast<uintptr_t>(owner)))
+                 .field("text", text != nullptr ? windowText(text) : std::wstring())
+                 .field("hasText", text != nullptr)
+                 .str());
+  }
+  return JsonLine().raw("dialogs", list.str());
+}
+
+JsonLine clickOk(const Args& args) {
+  HWND button = GetDlgItem(handleOf(args, 1), IDOK);
+  if (button == nullptr) return JsonLine().field("ok", false).field("why", "no IDOK button");
+  ask(button, BM_CLICK, kNoAnswer);
+  return JsonLine().field("ok", true);
+}
+
+JsonLine closeWindow(HWND window) {
+  return JsonLine().field("ok", window != nullptr && PostMessageW(window, WM_CLOSE, 0, 0) != FALSE);
+}
+
+JsonLine game(const Args&) {
+  HWND window = gameWindow();
+  if (window == nullptr) return JsonLine().field("found", false);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  return JsonLine()
+      .field("found", true)
+      .field("pid", static_cast<int64_t>(pid))
+      .field("nitro", static_cast<int64_t>(nitro()))
+      .field("address", static_cast<int64_t>(static_cast<uint32_t>(
+                            ask(window, sim_game::kNitroAddress, 0))));
+}
+
+JsonLine tellGame(UINT message) {
+  return JsonLine().field("nitro", static_cast<int64_t>(ask(gameWindow(), message, kNoAnswer)));
+}
+
+JsonLine watchLock(const Args& args) {
+  uint32_t rounds = number(args, 1);
+  double bound = number(args, 2);
+  JsonArray lowered, delays;
+  for (uint32_t i = 0; i < rounds; ++i) {
+    lowered.add(std::to_string(ask(gameWindow(), sim_game::kUseNitro, kNoAnswer)));
+    double start = nowMs(), delay = -1;
+    while (nowMs() - start < bound) {
+      if (nitro() == sim_game::kFullNitro) {
+        delay = nowMs() - start;
+        break;
+      }
+      Sleep(1);
+    }
+    delays.add(std::to_string(static_cast<int>(delay)));
+    if (delay < 0) break;
+    // Lower the next time at another point of the lock's period.
+    Sleep(40 + (i * 97) % 300);
+  }
+  return JsonLine().raw("lowered", lowered.str()).raw("delays", delays.str());
+}
+
+JsonLine watchSteady(const Args& args) {
+  double span = number(args, 1);
+  std::vector<int> seen;
+  for (double start = nowMs(); nowMs() - start < span; Sleep(5)) {
+    int value = nitro();
+    if (seen.empty() || seen.back() != value) seen.push_back(value);
+  }
+  JsonArray values;
+  for (int value : seen) values.add(std::to_string(value));
+  return JsonLine().raw("values", values.str());
+}
+
+JsonLine processes(const Args& args) {
+  std::wstring name;
+  if (args.size() > 1) name.assign(args[1].begin(), args[1].end());
+  JsonArray pids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (name == entry.szExeFile) pids.add(std::to_string(entry.th32ProcessID));
+  }
+  CloseHandle(snapshot);
+  return JsonLine().raw("pids", pids.str());
+}
+
+JsonLine holdHotkey(const Args& args) {
+  UINT key = number(args, 1);
+  bool held = RegisterHotKey(nullptr, static_cast<int>(key), MOD_ALT, key) != FALSE;
+  return JsonLine().field("held", held).field("error", static_cast<int64_t>(held ? 0 : GetLastError()));
+}
+
+JsonLine releaseHotkey(const Args& args) {
+  UINT key = number(args, 1);
+  return JsonLine().field("released", UnregisterHotKey(nullptr, static_cast<int>(key)) != FALSE);
+}
+
+JsonLine reusePid(const Args& args) {
+  ReuseOutcome outcome = runVictimUnderPid(number(args, 1), Victim{number(args, 2), number(args, 3)});
+  return JsonLine()
+      .field("reused", outcome.reused)
+      .field("attempts", static_cast<int64_t>(outcome.attempts))
+      .field("spins", static_cast<int64_t>(outcome.spins))
+      .field("victimExit", static_cast<int64_t>(outcome.victimExit))
+      .field("failure", outcome.failure.c_str());
+}
+
+struct Command {
+  const char* name;
+  JsonLine (*run)(const Args&);
+};
+
+const Command kCommands[] = {
+    {"tool", tool},
+    {"dialogs", dialogs},
+    {"click-ok", clickOk},
+    {"close-tool", [](const Args&) { return closeWindow(findMainWindow(kToolCaption)); }},
+    {"close-game", [](const Args&) { return closeWindow(gameWindow()); }},
+    {"game", game},
+    {"use", [](const Args&) { return tellGame(sim_game::kUseNitro); }},
+    {"refill", [](const Args&) { return tellGame(sim_game::kRefill); }},
+    {"watch-lock", watchLock},
+    {"watch-steady", watchSteady},
+    {"processes", processes},
+    {"hold-hotkey", holdHotkey},
+    {"release-hotkey", releaseHotkey},
+    {"reuse-pid", reusePid},
+};
+
+Args split(const char* line) {
+  Args args;
+  std::string word;
+  for (const char* c = line; *c != '\0'; ++c) {
+    if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') {
+      if (!word.empty()) args.push_back(word);
+      word.clear();
+    } else {
+      word += *c;
+    }
+  }
+  if (!word.empty()) args.push_back(word);
+  return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "victim") == 0) {
+    return static_cast<int>(runVictim(std::strtoul(argv[2], nullptr, 0), std::strtoul(argv[3], nullptr, 0)));
+  }
+  char line[512];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    Args args = split(line);
+    if (args.empty()) continue;
+    const Command* found = nullptr;
+    for (const Command& command : kCommands) {
+      if (args[0] == command.name) found = &command;
+    }
+    if (found == nullptr) {
+      JsonLine().field("error", ("unknown command " + args[0]).c_str()).print();
+    } else {
+      found->run(args).print();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,296 @@
+"""Running veltrane.exe beside the simulated game under Wine, and watching it.
+
+Used by the end-to-end tests and by the demo. Every wait polls a condition
+with a bound and raises Failure saying what was expected and what was seen.
+The Wine environment (WINEPREFIX, DISPLAY, ...) comes from the caller's
+environment.
+"""
+
+import json
+import os
+import queue
+import re
+import subprocess
+import threading
+import time
+
+TOOL_CAPTION = "Veltrane"
+GAME_CAPTION = "NFS11 stand-in"
+GAME_IMAGE = "nfs.dat"
+
+HELP_LINES = [
+    "内存修改器使用说明：",
+    "1、载入生涯，进入一场比赛",
+    "2、如果氮气是1个请按ALT+1",
+    "       氮气是2个请按ALT+2",
+    "       氮气是3个请个按ALT+3",
+    "   当氮气是0个的时候不要按，这时按ESC点重赛",
+    "3、一般3-5次可以找到氮的地址",
+    "4、当氮气地址只有唯一一个时，会自动锁定",
+    "5、测试时通常一个竞赛日的氮气地址是相同的",
+    "6、首次热键处理较慢，请耐心等下，每次结束后会响一声",
+    "7、一个氮气处理完后会发出“叮咚”的声音",
+    "   当锁定氮气后会发出“当当”的声音",
+    "",
+    "      Veltrane 测试版1",
+]
+HELP_TEXT = "\r\n".join(HELP_LINES)
+NOT_RUNNING = "NFS11未运行，请先运行NFS11"
+NOT_RUNNING_ON_HOTKEY = "NFS11未运行，请先运行NFS11。并务必进入一个游戏"
+RUNNING = "NFS11已运行，请进入游戏按相应热键"
+RESULTS_PREFIX = "找到结果："
+LOCKED = "氮气已锁定"
+HOTKEY_FAILED = ["热键ALT+1注册失败", "热键ALT+2注册失败", "热键ALT+3注册失败"]
+
+# Client-area rectangles (left, top, width, height) by which the labels are told apart.
+LABEL_RECTS = {
+    "标签1": (8, 8, 352, 184),
+    "标签2": (8, 192, 360, 24),
+    "标签3": (296, 0, 72, 32),
+}
+
+FULL_NITRO = 3
+LOCK_PERIOD_MS = 300
+
+_RESULT = re.compile(re.escape(RESULTS_PREFIX) + r"(0|[1-9][0-9]*)")
+
+
+class Failure(Exception):
+    pass
+
+
+def result_count(status):
+    """The count of a "找到结果：N" status, or None for any other text."""
+    match = _RESULT.fullmatch(status)
+    return int(match.group(1)) if match else None
+
+
+def wait_for(what, probe, timeout, interval=0.05):
+    """Polls probe() -> (done, seen) until done; returns (seen, seconds taken)."""
+    start = time.monotonic()
+    seen = None
+    while True:
+        done, seen = probe()
+        elapsed = time.monotonic() - start
+        if done:
+            return seen, elapsed
+        if elapsed > timeout:
+            raise Failure(f"expected {what} within {timeout:.1f} s; saw {seen!r}")
+        time.sleep(interval)
+
+
+def hold_for(what, probe, duration, interval=0.05):
+    """Polls probe() -> (ok, seen) for `duration` seconds; fails on the first not ok."""
+    start = time.monotonic()
+    while time.monotonic() - start < duration:
+        ok, seen = probe()
+        if not ok:
+            raise Failure(f"expected {what} for {duration:.1f} s; after "
+                          f"{time.monotonic() - start:.2f} s saw {seen!r}")
+        time.sleep(interval)
+
+
+class Driver:
+    """e2e_driver.exe in command mode: one JSON answer per command line."""
+
+    def __init__(self, exe, log):
+        self._proc = subprocess.Popen(["wine", exe], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=log,
+                                      text=True, encoding="utf-8", bufsize=1)
+        self._lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self._proc.stdout:
+            self._lines.put(line)
+        self._lines.put(None)
+
+    def ask(self, command, timeout=30):
+        self._proc.stdin.write(command + "\n")
+        self._proc.stdin.flush()
+        try:
+            line = self._lines.get(timeout=timeout)
+        except queue.Empty:
+            raise Failure(f"driver gave no answer to {command!r} within {timeout} s")
+        if line is None:
+            raise Failure(f"driver ended while answering {command!r}")
+        return json.loads(line)
+
+    def close(self):
+        try:
+            self._proc.stdin.close()
+            self._proc.wait(timeout=10)
+        except (OSError, subprocess.TimeoutExpired):
+            self._proc.kill()
+
+
+class Session:
+    """One run of the tool and of the game, with the processes it started."""
+
+    def __init__(self, tool_exe, game_exe, driver_exe, out_dir, say=print):
+        self.tool_exe, self.game_exe = tool_exe, game_exe
+        self.out_dir = out_dir
+        os.makedirs(out_dir, exist_ok=True)
+        self.say = say
+        self._logs = []
+        self.driver = Driver(driver_exe, self._log("driver"))
+        self.tool_proc = None
+        self.game_proc = None
+
+    def _log(self, name):
+        log = open(os.path.join(self.out_dir, name + ".log"), "w")
+        self._logs.append(log)
+        return log
+
+    # --- starting and ending -------------------------------------------------
+
+    def expect_clean_prefix(self):
+        """No tool window and no nfs.dat left over from an earlier run."""
+        def probe():
+            games = self.driver.ask(f"processes {GAME_IMAGE}")["pids"]
+            tool = self.driver.ask("tool")["found"]
+            return not games and not tool, {"nfs.dat pids": games, "tool window": tool}
+        wait_for("no nfs.dat process and no Veltrane window in the prefix", probe, 15)
+
+    def start_tool(self):
+        log = self._log("tool")
+        self.tool_proc = subprocess.Popen(["wine", self.tool_exe], stdout=log, stderr=log,
+                                          stdin=subprocess.DEVNULL)
+        return self.tool_proc
+
+    def wait_tool_window(self, timeout=20):
+        def probe():
+            tool = self.driver.ask("tool")
+            return tool["found"] and len(self._statics(tool)) >= 3, tool
+        return wait_for("the Veltrane window with three labels", probe, timeout)[0]
+
+    def start_game(self, seed):
+        log = self._log("game")
+        self.game_proc = subprocess.Popen(["wine", self.game_exe, str(seed)], stdout=log,
+                                          stderr=log, stdin=subprocess.DEVNULL)
+        def probe():
+            game = self.driver.ask("game")
+            if self.game_proc.poll() is not None:
+                raise Failure(f"the simulated game ended at start with code {self.game_proc.returncode}")
+            return game["found"] and game["nitro"] == FULL_NITRO, game
+        return wait_for("the game window with a full nitro count", probe, 20)[0]
+
+    def close_game(self):
+        self.driver.ask("close-game")
+        wait_for("the game process to end after WM_CLOSE",
+                 lambda: (self.game_proc.poll() is not None, "still running"), 10)
+
+    def close_tool(self):
+        """Closes the main window; returns the tool's exit code."""
+        self.driver.ask("close-tool")
+        wait_for("the tool to end after its window was closed",
+                 lambda: (self.tool_proc.poll() is not None, "still running"), 10)
+        return self.tool_proc.returncode
+
+    def cleanup(self):
+        for proc in (self.tool_proc, self.game_proc):
+            if proc is not None and proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        self.driver.close()
+        for log in self._logs:
+            log.close()
+
+    # --- the tool's window -----------------------------------------------------
+
+    @staticmethod
+    def _statics(tool):
+        return [c for c in tool.get("children", []) if c["class"].lower() == "static"]
+
+    def labels(self):
+        """Texts of 标签1..3, told apart by their positions; fails when one is missing."""
+        tool = self.driver.ask("tool")
+        if not tool["found"]:
+            raise Failure("expected the Veltrane window; there is none")
+        by_rect = {tuple(c["rect"]): c["text"] for c in self._statics(tool)}
+        texts = {}
+        for name, rect in LABEL_RECTS.items():
+            if rect not in by_rect:
+                raise Failure(f"expected {name} as a static control at {rect}; the window's "
+                              f"children are {[(c['class'], c['rect']) for c in tool['children']]}")
+            texts[name] = by_rect[rect]
+        return texts
+
+    def status(self):
+        return self.labels()["标签2"]
+
+    def wait_status(self, what, accept, timeout):
+        """Waits for a status line that accept(text) takes; returns (text, seconds)."""
+        def probe():
+            text = self.status()
+            return accept(text), text
+        return wait_for(f"the status line to read {what}", probe, timeout)
+
+    # --- keys and the game -----------------------------------------------------
+
+    def press(self, caption, keys):
+        """Real key events on the X display, with the window of that caption focused."""
+        command = ["xdotool", "search", "--name", f"^{re.escape(caption)}$",
+                   "windowfocus", "--sync", "key", keys]
+        result = subprocess.run(command, capture_output=True, text=True, timeout=20)
+        if result.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+
+    def game(self):
+        return self.driver.ask("game")
+
+    def nitro(self):
+        return self.game()["nitro"]
+
+    def screenshot(self, path):
+        """The tool's window as the X display shows it."""
+        ids = subprocess.run(["xdotool", "search", "--name", f"^{TOOL_CAPTION}$"],
+                             capture_output=True, text=True, timeout=20).stdout.split()
+        if not ids:
+            raise Failure("no X window named Veltrane to take a screenshot of")
+        subprocess.run(["import", "-window", ids[0], path], check=True, timeout=60)
+        return path
+
+
+def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120):
+    """Plays like the user: reports the game's nitro count with Alt+n, then
+    changes the count (use one, or refill at 1), until the tool locks.
+
+    Returns the counts shown, one per report; the report that locks is shown
+    as 1. Fails when a count grows, drops below 1 (the counter itself always
+    matches) or no lock comes within max_reports reports.
+    """
+    counts = []
+    shown = session.status()
+    while True:
+        nitro = session.nitro()
+        if nitro in usable:
+            first = not counts
+            started = time.monotonic()
+            session.press(GAME_CAPTION, f"alt+{nitro}")
+            try:
+                shown, _ = session.wait_status(
+                    f"a new pass result after Alt+{nitro} (was {shown!r})",
+                    lambda text: text != shown, first_pass_timeout if first else 10)
+            except Failure:
+                if first:
+                    raise
+                # A pass whose count did not change leaves the same text.
+            took = time.monotonic() - started
+            if shown == LOCKED:
+                counts.append(1)
+                session.say(f"  Alt+{nitro}: {LOCKED} ({took:.2f} s)")
+                return counts
+            count = result_count(shown)
+            if count is None:
+                raise Failure(f"expected {RESULTS_PREFIX}<count> or {LOCKED} after Alt+{nitro}; "
+                              f"saw {shown!r}")
+            session.say(f"  Alt+{nitro}: {shown} ({took:.2f} s)")
+            if counts and count > counts[-1]:
+                raise Failure(f"expected the count never to grow; it went {counts[-1]} -> {count}")
+            if count < 1:
+                raise Failure(f"expected the game's counter to stay a candidate; counts {counts + [count]}")
+            counts.append(count)
+            if len(counts) >= max_reports:
+                raise Failure(f"expected a lock within {max_reports} reports; counts {counts}")
+        session.driver.ask("use" if nitro > 1 else "refill")

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""End-to-end tests of veltrane.exe under Wine, one scenario a run:
+
+  find_and_lock            start-up texts, a hotkey before the game, detection,
+                           reports until the lock, the lock holding, Alt+1 while
+                           locked, closing the window
+  game_gone_while_locked   the game exits under the lock, its process
+                           identifier goes to another process
+  hotkey_taken             another process holds Alt+1 when the tool starts
+
+e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
+Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
+"""
+
+import argparse
+import os
+import sys
+
+from e2e_lib import (FULL_NITRO, GAME_CAPTION, HELP_TEXT, HOTKEY_FAILED, LOCK_PERIOD_MS,
+                     LOCKED, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING,
+                     TOOL_CAPTION, Failure, Session, hold_for, report_until_locked, wait_for)
+
+# Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
+# the bounds leave room for a loaded machine.
+DETECTION_BOUND_S = 1.5
+LOCK_RESTORE_BOUND_MS = 1000
+LOCK_ROUNDS = 6
+QUIET_S = 1.5  # five lock periods: long enough for a wrong write to show
+VICTIM_WATCH_MS = 3000
+
+
+def expect(condition, expected, seen):
+    if not condition:
+        raise Failure(f"expected {expected}; saw {seen!r}")
+
+
+def start_tool_alone(s):
+    s.expect_clean_prefix()
+    s.start_tool()
+    tool = s.wait_tool_window()
+    expect(tool["caption"] == TOOL_CAPTION, f"the caption {TOOL_CAPTION!r}", tool["caption"])
+    return tool
+
+
+def start_game_and_wait_detection(s, seed):
+    game = s.start_game(seed)
+    status, took = s.wait_status(repr(RUNNING), lambda t: t == RUNNING, DETECTION_BOUND_S)
+    s.say(f"game pid {game['pid']}, nitro at 0x{game['address']:08X}; detected {took:.2f} s "
+          f"after its window appeared")
+    return game
+
+
+def expect_lock_holds(s, rounds):
+    """The game lowers its counter; each time the lock brings it back to 3."""
+    watch = s.driver.ask(f"watch-lock {rounds} {LOCK_RESTORE_BOUND_MS}", timeout=60)
+    expect(all(v == FULL_NITRO - 1 for v in watch["lowered"]),
+           f"each use to lower the nitro to {FULL_NITRO - 1}", watch["lowered"])
+    delays = watch["delays"]
+    expect(len(delays) == rounds and min(delays) >= 0,
+           f"the nitro back at {FULL_NITRO} within {LOCK_RESTORE_BOUND_MS} ms after each of "
+           f"{rounds} uses (delays in ms, -1 = not restored)", delays)
+    s.say(f"lock restored 3 after {delays} ms (lock period {LOCK_PERIOD_MS} ms)")
+    return delays
+
+
+def expect_tool_up(s, duration, status):
+    def probe():
+        tool = s.driver.ask("tool")
+        alive = s.tool_proc.poll() is None
+        ok = alive and tool["found"] and tool["responsive"] and s.status() == status
+        return ok, {"process alive": alive, "window": tool.get("found"),
+                    "responsive": tool.get("responsive"), "status": s.status() if tool["found"] else None}
+    hold_for(f"the tool up, answering, with the status {status!r}", probe, duration)
+
+
+def scenario_find_and_lock(s):
+    start_tool_alone(s)
+    labels = s.labels()
+    expect(labels["标签1"] == HELP_TEXT, "the fourteen help lines in 标签1", labels["标签1"])
+    expect(labels["标签2"] == NOT_RUNNING, f"{NOT_RUNNING!r} in 标签2", labels["标签2"])
+    expect(labels["标签3"] == "", "an empty 标签3", labels["标签3"])
+
+    # A report before the game runs only changes the status line.
+    s.press(TOOL_CAPTION, "alt+1")
+    s.wait_status(repr(NOT_RUNNING_ON_HOTKEY), lambda t: t == NOT_RUNNING_ON_HOTKEY, 5)
+
+    start_game_and_wait_detection(s, seed=20240611)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    s.screenshot(os.path.join(s.out_dir, "screenshot.png"))
+
+    expect_lock_holds(s, LOCK_ROUNDS)
+    expect(s.status() == LOCKED, f"the status {LOCKED!r} kept while the lock writes", s.status())
+
+    # Alt+1 while the counter is held at 3 drops the locked address; from then
+    # on the game's counter is its own.
+    s.press(GAME_CAPTION, "alt+1")
+    s.wait_status(f"{RESULTS_PREFIX}0", lambda t: t == RESULTS_PREFIX + "0", 10)
+    lowered = s.driver.ask("use")["nitro"]
+    steady = s.driver.ask(f"watch-steady {int(QUIET_S * 1000)}")["values"]
+    expect(steady == [lowered], f"the nitro to stay at {lowered} once the list is empty", steady)
+
+    s.close_game()
+    expect_tool_up(s, 1.0, RESULTS_PREFIX + "0")
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_game_gone_while_locked(s):
+    start_tool_alone(s)
+    game = start_game_and_wait_detection(s, seed=777)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+
+    s.close_game()
+    expect_tool_up(s, QUIET_S, LOCKED)
+
+    reuse = s.driver.ask(f"reuse-pid {game['pid']} {game['address']} {VICTIM_WATCH_MS}", timeout=120)
+    expect(reuse["reused"], f"a process of the tests to get the game's old pid {game['pid']}", reuse)
+    s.say(f"pid {game['pid']} handed to the victim after {reuse['spins']} threads, "
+          f"{reuse['attempts']} attempt(s)")
+    exit_code = reuse["victimExit"]
+    expect(exit_code == 0,
+           f"the victim's byte at 0x{game['address']:08X} untouched for {VICTIM_WATCH_MS} ms "
+           f"(exit 0; 2 = no memory there, 100+v = v was written)", exit_code)
+    expect_tool_up(s, 0.5, LOCKED)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_hotkey_taken(s):
+    s.expect_clean_prefix()
+    held = s.driver.ask("hold-hotkey 0x31")
+    expect(held["held"], "the driver to hold Alt+1", held)
+    s.start_tool()
+
+    def tool_boxes():
+        tool = s.driver.ask("tool")
+        pid = tool["pid"] if tool["found"] else None
+        return [d for d in s.driver.ask("dialogs")["dialogs"] if d["pid"] == pid and d["visible"]]
+
+    boxes, _ = wait_for(f"one message box of the tool reading {HOTKEY_FAILED[0]!r}",
+                        lambda: (len(tool_boxes()) > 0, tool_boxes()), 20)
+    expect(len(boxes) == 1 and boxes[0]["text"] == HOTKEY_FAILED[0],
+           f"exactly one box with the text {HOTKEY_FAILED[0]!r}", boxes)
+    expect(s.status() == NOT_RUNNING, f"the status {NOT_RUNNING!r} behind the box", s.status())
+    clicked = s.driver.ask(f"click-ok {boxes[0]['hwnd']}")
+    expect(clicked["ok"], "an OK button to press", clicked)
+    wait_for("the box gone after OK", lambda: (not tool_boxes(), tool_boxes()), 5)
+    hold_for("no further message box", lambda: (not tool_boxes(), tool_boxes()), 1.0)
+
+    start_game_and_wait_detection(s, seed=31337)
+    # Alt+1 belongs to the other process: no pass, the status stays.
+    s.press(GAME_CAPTION, "alt+1")
+    hold_for(f"the status {RUNNING!r} after Alt+1, which the tool does not hold",
+             lambda: (s.status() == RUNNING, s.status()), 1.0)
+
+    counts = report_until_locked(s, usable=(2, 3))
+    s.say(f"reports with Alt+2 and Alt+3 until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+    s.driver.ask("release-hotkey 0x31")
+    s.close_game()
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+SCENARIOS = {
+    "find_and_lock": scenario_find_and_lock,
+    "game_gone_while_locked": scenario_game_gone_while_locked,
+    "hotkey_taken": scenario_hotkey_taken,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=SCENARIOS)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    out = os.path.join(args.out, args.scenario)
+    session = Session(args.tool, args.game, args.driver, out,
+                      say=lambda line: print(line, flush=True))
+    try:
+        SCENARIOS[args.scenario](session)
+    except Failure as failure:
+        print(f"FAIL {args.scenario}: {failure}", flush=True)
+        return 1
+    finally:
+        session.cleanup()
+    print(f"PASS {args.scenario}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
