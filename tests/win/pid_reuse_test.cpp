@@ -1,0 +1,115 @@
+// The lock must never write into a process that was handed the identifier of
+// a game that has exited. Wine hands identifiers out again first-in
+// first-out, so the test makes the stand-in's identifier come round again and
+// starts a second stand-in on it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/lock.h"
+#include "engine/trainer_state.h"
+#include "platform/game_memory_win32.h"
+#include "platform/process_list_win32.h"
+#include "tests/win/stand_in_process.h"
+
+namespace {
+
+constexpr uint32_t kLocked = 0x02A02FFF;  // the stand-in plants 2 here
+constexpr int kAttempts = 3;
+constexpr DWORD kTurnBound = 20000;  // identifiers handed out before giving up
+constexpr ULONGLONG kGoneTimeoutMs = 10000;
+
+DWORD WINAPI doNothing(void*) { return 0; }
+
+// Runs one short-lived thread and returns the identifier it was given.
+DWORD cycleIdentifier() {
+  DWORD id = 0;
+  const WinHandle thread(
+      CreateThread(nullptr, 0x10000, doNothing, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
+  if (!thread) return 0;
+  WaitForSingleObject(thread.get(), INFINITE);
+  return id;
+}
+
+bool waitUntilGone(DWORD pid) {
+  const ULONGLONG deadline = GetTickCount64() + kGoneTimeoutMs;
+  while (GetTickCount64() < deadline) {
+    const WinHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// Cycles identifiers until wanted is handed out; returns the one handed out
+// just before it, or 0 when it does not come within the bound.
+DWORD cycleUntil(DWORD wanted) {
+  DWORD previous = 0;
+  for (DWORD i = 0; i < kTurnBound; ++i) {
+    const DWORD id = cycleIdentifier();
+    if (id == wanted) return previous;
+    previous = id;
+  }
+  return 0;
+}
+
+// Starts a stand-in on the identifier of a process that has exited.
+std::unique_ptr<StandInProcess> startOnIdentifierOf(DWORD oldPid) {
+  const DWORD before = cycleUntil(oldPid);
+  if (before == 0) return nullptr;
+  // One turn later the identifier before it comes up again, and the next one
+  // handed out is oldPid: the next process gets it.
+  if (cycleUntil(before) == 0) return nullptr;
+  return std::make_unique<StandInProcess>();
+}
+
+TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone) {
+  Win32ProcessList processes;
+  Win32GameMemory memory;
+
+  ProcessRecord game;
+  {
+    StandInProcess first;
+    ASSERT_EQ(first.failure(), "");
+    const std::optional<ProcessRecord> listed = listedProcess(processes, first.pid());
+    ASSERT_TRUE(listed.has_value());
+    game = *listed;
+    ASSERT_TRUE(first.stop());
+  }
+  ASSERT_TRUE(waitUntilGone(static_cast<DWORD>(game.pid)))
+      << "pid " << game.pid << " still opens " << kGoneTimeoutMs << " ms after its exit";
+
+  std::unique_ptr<StandInProcess> successor;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    successor = startOnIdentifierOf(static_cast<DWORD>(game.pid));
+    if (successor && successor->failure().empty() &&
+        successor->pid() == static_cast<DWORD>(game.pid)) {
+      break;
+    }
+    successor.reset();  // another program took the identifier first
+  }
+  ASSERT_NE(successor, nullptr) << "pid " << game.pid << " was not handed to a new stand-in in "
+                                << kAttempts << " attempts";
+
+  // The identifier is live again and opens by itself...
+  const std::optional<ProcessRecord> now = listedProcess(processes, successor->pid());
+  ASSERT_TRUE(now.has_value());
+  ASSERT_NE(now->startTime, game.startTime);
+  const GameHandle current = memory.openGame(*now);
+  EXPECT_NE(current, nullptr);
+  memory.closeGame(current);
+
+  // ...but not for the game's record, so the lock writes nothing.
+  const GameHandle stale = memory.openGame(game);
+  EXPECT_EQ(stale, nullptr);
+  memory.closeGame(stale);
+
+  TrainerState state;
+  state.gameProcess = game;
+  state.candidates = {static_cast<int32_t>(kLocked)};
+  state.candidateCount = 1;
+  onLockTick(state, memory);
+  EXPECT_EQ(successor->ownByte(kLocked), 2);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Where the stand-in game keeps its memory, shared by the stand-in and the
+// tests that read it from outside.
+#pragma once
+
+#include <cstdint>
+
+namespace stand_in {
+
+// Reserved as a whole before anything is committed, so no other allocation of
+// the process can land in the scanned range and every byte there is known.
+inline constexpr uint32_t kReservedBase = 0x02830000;
+inline constexpr uint32_t kReservedEnd = 0x03010000;
+
+struct Piece {
+  uint32_t base;
+  uint32_t size;
+};
+
+// Committed read-write pieces inside the reservation.
+inline constexpr Piece kPieces[] = {
+    {0x02830000, 0x1000},   // the range's first page; its first byte is not scanned
+    {0x02A00000, 0x3000},   // three pages
+    {0x02C10000, 0x20000},  // larger than one read block
+    {0x02FFF000, 0x2000},   // the page holding the range's last byte, and the one after it
+};
+
+// Directly below the 0x20000000 hole that Wine leaves unmapped: readable
+// memory followed at once by memory that cannot be read.
+inline constexpr Piece kBelowHole = {0x1FFF0000, 0x10000};
+
+struct PlantedByte {
+  uint32_t address;
+  uint8_t value;
+};
+
+inline constexpr PlantedByte kPlanted[] = {
+    {0x02830000, 2},  // below the scanned range
+    {0x02830001, 1},  // first scanned address
+    {0x02830FFF, 3},  // last byte of a page followed by reserved memory
+    {0x02A00010, 4},  // values the user never reports
+    {0x02A00011, 0xFF},
+    {0x02A00FFF, 3},  // either side of a page boundary
+    {0x02A01000, 3},
+    {0x02A02FFF, 2},
+    {0x02C1FFFF, 1},  // either side of a block boundary
+    {0x02C20000, 1},
+    {0x02C2ABCD, 3},
+    {0x02FFFFFF, 2},
+    {0x03000000, 3},  // last scanned address
+    {0x03000001, 1},  // just past the range
+    {0x1FFF0000, 1},
+    {0x1FFFFFFF, 2},  // last byte before the hole
+};
+
+// First address of the scanned range and one past its last, as the engine's
+// constants give them.
+inline constexpr uint32_t kScanFirst = 0x02830001;
+inline constexpr uint32_t kScanEnd = 0x03000001;
+
+}  // namespace stand_in

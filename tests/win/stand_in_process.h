@@ -1,0 +1,46 @@
+// Runs the stand-in game (nfs.dat, built next to the test program) for one
+// test and talks to it over its stdin and stdout.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/trainer_state.h"
+#include "platform/win_handle.h"
+
+class StandInProcess {
+ public:
+  // Starts the stand-in and waits (bounded) for it to report ready.
+  StandInProcess();
+  // Tells it to exit; ends it by force if it does not.
+  ~StandInProcess();
+  StandInProcess(const StandInProcess&) = delete;
+  StandInProcess& operator=(const StandInProcess&) = delete;
+
+  // Empty when the stand-in is running and ready; otherwise what went wrong.
+  const std::string& failure() const { return failure_; }
+  DWORD pid() const { return pid_; }
+  HANDLE process() const { return process_.get(); }
+
+  // The byte at address as the stand-in reads it in its own memory; nullopt
+  // when it holds no memory there or does not answer.
+  std::optional<uint8_t> ownByte(uint32_t address);
+
+  // Asks the stand-in to exit and waits for it; true once it has ended.
+  bool stop();
+
+ private:
+  bool send(const std::string& line);
+  std::optional<std::string> readLine(DWORD timeoutMs);
+
+  WinHandle process_;
+  WinHandle toStandIn_;
+  WinHandle fromStandIn_;
+  DWORD pid_ = 0;
+  std::string received_;
+  std::string failure_;
+};
+
+// The entry of a fresh process list with this identifier, if any.
+std::optional<ProcessRecord> listedProcess(ProcessList& processes, DWORD pid);
