@@ -1,0 +1,122 @@
+// An in-memory game process for the engine's tests: a sparse map of 4 KiB
+// pages, each free, reserved, committed without access, or readable.
+//
+// Two rule sets decide what a read of a page gives, as the two systems do:
+//   page kind    Windows           Wine
+//   free         fails             fails (nothing mapped behind it)
+//   reserved     fails             zeros
+//   no access    fails             its real bytes
+//   readable     its bytes         its bytes
+// A block read that reaches an unreadable page copies the readable part in
+// front of it under Windows and fails whole under Wine.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "engine/trainer_state.h"
+
+enum class PageKind : uint8_t { Free, Reserved, NoAccess, Readable };
+enum class ReadRules { Windows, Wine };
+
+inline constexpr uint32_t kFakePageSize = 0x1000;
+
+class FakeGameMemory final : public GameMemory {
+ public:
+  struct Calls {
+    // Wider than the int32 addresses the engine stores, so that the compiler
+    // need not assume those stores touch the counts.
+    int64_t opens = 0;
+    int64_t closes = 0;
+    int64_t readByte = 0;
+    int64_t readBlock = 0;
+    int64_t queryRegion = 0;
+    int64_t writes = 0;
+  };
+  struct Write {
+    int32_t address = 0;
+    uint8_t value = 0;
+    friend bool operator==(const Write&, const Write&) = default;
+  };
+
+  explicit FakeGameMemory(ReadRules rules) : rules_(rules) {}
+
+  ReadRules rules() const { return rules_; }
+
+  // Gives pageCount pages from the page-aligned firstAddress one kind. Pages
+  // that hold bytes keep them when they change between no-access and
+  // readable; pages that newly hold bytes start zeroed.
+  void setPages(uint32_t firstAddress, uint32_t pageCount, PageKind kind);
+  // The page must be no-access or readable.
+  void setByte(uint32_t address, uint8_t value);
+  void fillBytes(uint32_t address, uint32_t count, uint8_t value);
+  // The stored byte, whatever the page's access; nullopt when it holds none.
+  std::optional<uint8_t> storedByte(uint32_t address) const;
+  PageKind pageKind(uint32_t address) const;
+
+  // Every block read that spans more than one page and would copy past
+  // address stops there, though more is readable.
+  void stopBlockReadsAt(uint32_t address) { stops_.insert(address); }
+  void failRegionQueries(bool fail) { failQueries_ = fail; }
+  void failOpens(bool fail) { failOpens_ = fail; }
+
+  Calls calls;
+  std::vector<Write> writes;
+  std::vector<ProcessRecord> openedWith;
+  void resetCalls() {
+    calls = {};
+    writes.clear();
+    openedWith.clear();
+  }
+  // Handles opened and not yet closed.
+  int openHandles() const { return openHandles_; }
+  // Calls made with a null, closed or foreign handle.
+  int badHandleUses() const { return badHandleUses_; }
+
+  GameHandle openGame(const ProcessRecord& game) override;
+  void closeGame(GameHandle handle) override;
+  std::optional<uint8_t> readByte(GameHandle handle, int32_t address) override;
+  void writeByte(GameHandle handle, int32_t address, uint8_t value) override;
+  size_t readBlock(GameHandle handle, uint32_t address, uint8_t* out, size_t size) override;
+  std::optional<MemoryRegion> queryRegion(GameHandle handle, uint32_t address) override;
+
+ private:
+  struct Page {
+    PageKind kind = PageKind::Free;
+    std::vector<uint8_t> bytes;  // kFakePageSize of them, or none
+  };
+
+  bool isOpen(GameHandle handle) const { return handle == handle_ && openHandles_ > 0; }
+  // The bytes a read of the page gives under the rules; nullptr: it fails.
+  const uint8_t* readableBytes(uint32_t pageIndex) const;
+  [[gnu::cold]] void cachePage(uint32_t pageIndex);
+
+  ReadRules rules_;
+  std::map<uint32_t, Page> pages_;  // by page index; free pages are absent
+  std::set<uint32_t> stops_;
+  bool failQueries_ = false;
+  bool failOpens_ = false;
+  int openHandles_ = 0;
+  int badHandleUses_ = 0;
+  char handleTarget_ = 0;
+  GameHandle handle_ = &handleTarget_;
+
+  // readByte's last page, since the reference readings sweep byte by byte.
+  uint32_t cachedPage_ = UINT32_MAX;
+  const uint8_t* cachedBytes_ = nullptr;
+};
+
+inline std::optional<uint8_t> FakeGameMemory::readByte(GameHandle handle, int32_t address) {
+  ++calls.readByte;
+  if (!isOpen(handle)) [[unlikely]] {
+    ++badHandleUses_;
+    return std::nullopt;
+  }
+  const uint32_t at = static_cast<uint32_t>(address);
+  if (at / kFakePageSize != cachedPage_) [[unlikely]] cachePage(at / kFakePageSize);
+  if (cachedBytes_ == nullptr) return std::nullopt;
+  return cachedBytes_[at % kFakePageSize];
+}

@@ -1,0 +1,27 @@
+#include "tests/unit/recording_ui.h"
+
+#include "tests/unit/gbk.h"
+
+void RecordingUi::showStatus(std::string_view text) {
+  calls.push_back("status " + gbkToUtf8(text));
+  if (onStatus) onStatus();
+}
+
+void RecordingUi::playCue(Cue cue) {
+  switch (cue) {
+    case Cue::PassDoneCue:
+      calls.push_back("cue PassDoneCue");
+      return;
+    case Cue::LockedCue:
+      calls.push_back("cue LockedCue");
+      return;
+  }
+  calls.push_back("cue " + std::to_string(static_cast<int>(cue)));
+}
+
+void RecordingUi::setTimerPeriod(Timer timer, int32_t periodMs) {
+  std::string name = "timer " + std::to_string(static_cast<int>(timer));
+  if (timer == Timer::时钟1) name = "timer 时钟1";
+  if (timer == Timer::时钟2) name = "timer 时钟2";
+  calls.push_back(name + " " + std::to_string(periodMs));
+}

@@ -1,0 +1,21 @@
+// A TrainerUi that writes down every call in order, status texts as UTF-8,
+// so a test compares the whole sequence with what the user should see.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/trainer_state.h"
+
+class RecordingUi final : public TrainerUi {
+ public:
+  // Entries read "status <text>", "cue PassDoneCue", "timer 时钟2 300".
+  std::vector<std::string> calls;
+  // Run after each showStatus is recorded, to dispatch work from inside a pass.
+  std::function<void()> onStatus;
+
+  void showStatus(std::string_view text) override;
+  void playCue(Cue cue) override;
+  void setTimerPeriod(Timer timer, int32_t periodMs) override;
+};

@@ -1,0 +1,312 @@
+// The block scan and the narrowing against one-byte reads, over named memory
+// layouts that put matches on the edges that matter: the ends of the range,
+// page boundaries next to unreadable memory, block reads that stop short.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/scan.h"
+#include "tests/unit/fake_game_memory.h"
+#include "tests/unit/reference_scan.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+constexpr uint32_t kPage = kFakePageSize;
+constexpr uint32_t kBase = kScanBase;
+constexpr uint32_t kFirstScanned = kScanBase + 1;
+constexpr uint32_t kLastScanned = kScanBase + kScanLength;  // 0x03000000
+constexpr uint32_t kPagesToLastScanned = (kLastScanned - kBase) / kPage + 1;
+
+bool readableUnder(PageKind kind, ReadRules rules) {
+  if (kind == PageKind::Readable) return true;
+  return rules == ReadRules::Wine && kind == PageKind::NoAccess;
+}
+
+// A run of pages of one kind, with n written at the given offsets of each
+// page that holds bytes.
+struct PageRun {
+  uint32_t pages;
+  PageKind kind;
+};
+
+void buildRuns(FakeGameMemory& memory, uint32_t start, const std::vector<PageRun>& runs,
+               const std::vector<uint32_t>& offsets, uint8_t n) {
+  uint32_t page = start;
+  for (const PageRun& run : runs) {
+    memory.setPages(page, run.pages, run.kind);
+    for (uint32_t k = 0; k < run.pages; ++k, page += kPage) {
+      if (run.kind != PageKind::Readable && run.kind != PageKind::NoAccess) continue;
+      for (const uint32_t offset : offsets) memory.setByte(page + offset, n);
+    }
+  }
+}
+
+CandidateList expectedOfRuns(uint32_t start, const std::vector<PageRun>& runs,
+                             const std::vector<uint32_t>& offsets, ReadRules rules) {
+  CandidateList found;
+  uint32_t page = start;
+  for (const PageRun& run : runs) {
+    for (uint32_t k = 0; k < run.pages; ++k, page += kPage) {
+      if (!readableUnder(run.kind, rules)) continue;
+      for (const uint32_t offset : offsets) found.push_back(static_cast<int32_t>(page + offset));
+    }
+  }
+  return found;
+}
+
+CandidateList everyAddress(uint32_t begin, uint32_t end) {
+  CandidateList all;
+  for (uint32_t a = begin; a < end; ++a) all.push_back(static_cast<int32_t>(a));
+  return all;
+}
+
+struct Layout {
+  const char* name;
+  std::function<void(FakeGameMemory&, uint8_t n)> build;
+  // What a first pass for n finds. Every row is also held against the
+  // one-byte reference reading.
+  std::function<CandidateList(ReadRules)> expected;
+};
+
+const uint32_t kGapStart = 0x02D00000;
+const std::vector<PageRun> kGapRuns = {{3, PageKind::Readable}, {2, PageKind::Reserved},
+                                       {1, PageKind::Readable}, {5, PageKind::Free},
+                                       {2, PageKind::NoAccess}, {4, PageKind::Readable}};
+const uint32_t kIslandStart = 0x02E00000;
+const std::vector<PageRun> kIslandRuns = {{3, PageKind::NoAccess}, {1, PageKind::Readable},
+                                          {3, PageKind::NoAccess}, {2, PageKind::Readable},
+                                          {1, PageKind::Free},     {1, PageKind::Readable}};
+const std::vector<uint32_t> kEdgeOffsets = {0, 0x7FF, 0xFFF};
+
+const uint32_t kStopStart = 0x02B00000;
+const uint32_t kStopPages = 40;
+const std::vector<uint32_t> kStops = {kStopStart + 0x1234, kStopStart + 0x7FFF,
+                                      kStopStart + 0x8000, kStopStart + 0x10001,
+                                      kStopStart + 0x1F800, kStopStart + 0x27FFF};
+
+const std::vector<Layout>& layouts() {
+  static const std::vector<Layout> rows = {
+      {"MatchAtScanBaseItselfIsNotScanned",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(kBase, 1, PageKind::Readable);
+         m.setByte(kBase, n);
+       },
+       [](ReadRules) { return CandidateList{}; }},
+      {"MatchOnFirstScannedByte",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(kBase, 1, PageKind::Readable);
+         m.setByte(kBase, n);
+         m.setByte(kFirstScanned, n);
+       },
+       [](ReadRules) { return CandidateList{int32_t{kFirstScanned}}; }},
+      {"MatchOnLastScannedByteAndJustBeyond",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(kLastScanned - kPage, 2, PageKind::Readable);
+         m.setByte(kLastScanned - 1, n);
+         m.setByte(kLastScanned, n);
+         m.setByte(kLastScanned + 1, n);
+       },
+       [](ReadRules) { return CandidateList{int32_t{kLastScanned - 1}, int32_t{kLastScanned}}; }},
+      {"LastScannedByteAfterNoAccessPage",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(kLastScanned - kPage, 1, PageKind::NoAccess);
+         m.fillBytes(kLastScanned - kPage, kPage, n);
+         m.setPages(kLastScanned, 1, PageKind::Readable);
+         m.setByte(kLastScanned, n);
+       },
+       [](ReadRules rules) {
+         if (rules == ReadRules::Windows) return CandidateList{int32_t{kLastScanned}};
+         return everyAddress(kLastScanned - kPage, kLastScanned + 1);
+       }},
+      {"ReadablePageThenNoAccessPage",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(0x02A00000, 1, PageKind::Readable);
+         m.setByte(0x02A00000, n);
+         m.setByte(0x02A00FFF, n);
+         m.setPages(0x02A01000, 1, PageKind::NoAccess);
+         m.fillBytes(0x02A01000, kPage, n);
+       },
+       [](ReadRules rules) {
+         CandidateList found{0x02A00000, 0x02A00FFF};
+         if (rules == ReadRules::Wine) {
+           const CandidateList hidden = everyAddress(0x02A01000, 0x02A02000);
+           found.insert(found.end(), hidden.begin(), hidden.end());
+         }
+         return found;
+       }},
+      {"ReadablePageThenFreePage",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(0x02A00000, 1, PageKind::Readable);
+         m.setByte(0x02A00FFF, n);
+         m.setPages(0x02A02000, 1, PageKind::Readable);
+         m.setByte(0x02A02000, n);
+       },
+       [](ReadRules) { return CandidateList{0x02A00FFF, 0x02A02000}; }},
+      {"ReadablePageThenReservedPages",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(0x02A00000, 1, PageKind::Readable);
+         m.setByte(0x02A00FFF, n);
+         m.setPages(0x02A01000, 16, PageKind::Reserved);
+         m.setPages(0x02A11000, 1, PageKind::Readable);
+         m.setByte(0x02A11000, n);
+       },
+       [](ReadRules) { return CandidateList{0x02A00FFF, 0x02A11000}; }},
+      {"BlockReadsStopMidPage",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(kStopStart, kStopPages, PageKind::Readable);
+         for (uint32_t a = kStopStart; a < kStopStart + kStopPages * kPage; a += 97) m.setByte(a, n);
+         for (const uint32_t stop : kStops) {
+           m.setByte(stop - 1, n);
+           m.setByte(stop, n);
+           m.stopBlockReadsAt(stop);
+         }
+       },
+       [](ReadRules) {
+         std::vector<bool> hit(kStopPages * kPage, false);
+         for (uint32_t a = 0; a < hit.size(); a += 97) hit[a] = true;
+         for (const uint32_t stop : kStops) hit[stop - kStopStart - 1] = hit[stop - kStopStart] = true;
+         CandidateList found;
+         for (uint32_t a = 0; a < hit.size(); ++a) {
+           if (hit[a]) found.push_back(static_cast<int32_t>(kStopStart + a));
+         }
+         return found;
+       }},
+      {"NothingReadable", [](FakeGameMemory&, uint8_t) {},
+       [](ReadRules) { return CandidateList{}; }},
+      {"NoAccessPagesThroughoutRange",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(kBase, kPagesToLastScanned, PageKind::NoAccess);
+         m.setByte(kFirstScanned, n);
+         m.setByte(0x02C00000, n);
+         m.setByte(kLastScanned, n);
+       },
+       [](ReadRules rules) {
+         if (rules == ReadRules::Windows) return CandidateList{};
+         return CandidateList{int32_t{kFirstScanned}, 0x02C00000, int32_t{kLastScanned}};
+       }},
+      {"UncommittedGapsBetweenReadableRuns",
+       [](FakeGameMemory& m, uint8_t n) { buildRuns(m, kGapStart, kGapRuns, kEdgeOffsets, n); },
+       [](ReadRules rules) { return expectedOfRuns(kGapStart, kGapRuns, kEdgeOffsets, rules); }},
+      {"ReadableIslandsBetweenNoAccessPages",
+       [](FakeGameMemory& m, uint8_t n) {
+         buildRuns(m, kIslandStart, kIslandRuns, kEdgeOffsets, n);
+       },
+       [](ReadRules rules) { return expectedOfRuns(kIslandStart, kIslandRuns, kEdgeOffsets, rules); }},
+      {"WholeRangeReadableMatchesOnEveryPageEdge",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(kBase, kPagesToLastScanned, PageKind::Readable);
+         for (uint32_t page = kBase; page <= kLastScanned; page += kPage) {
+           m.setByte(page, n);
+           m.setByte(page + kPage - 1, n);
+         }
+       },
+       [](ReadRules) {
+         CandidateList found{int32_t{kBase + kPage - 1}};
+         for (uint32_t page = kBase + kPage; page < kLastScanned; page += kPage) {
+           found.push_back(static_cast<int32_t>(page));
+           found.push_back(static_cast<int32_t>(page + kPage - 1));
+         }
+         found.push_back(int32_t{kLastScanned});
+         return found;
+       }},
+      {"RegionFromBelowRangeToBeyondIt",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(0x02800000, (0x03100000 - 0x02800000) / kPage, PageKind::Readable);
+         for (const uint32_t a : {kBase - 1, kBase, kFirstScanned, kLastScanned, kLastScanned + 1}) {
+           m.setByte(a, n);
+         }
+       },
+       [](ReadRules) { return CandidateList{int32_t{kFirstScanned}, int32_t{kLastScanned}}; }},
+  };
+  return rows;
+}
+
+using LayoutCase = std::tuple<size_t, ReadRules, uint8_t>;
+
+class ScanLayoutTest : public ::testing::TestWithParam<LayoutCase> {
+ protected:
+  const Layout& layout() const { return layouts()[std::get<0>(GetParam())]; }
+  ReadRules rules() const { return std::get<1>(GetParam()); }
+  uint8_t n() const { return std::get<2>(GetParam()); }
+};
+
+// Changes the memory under a list of candidates: every second one gets
+// another value, and the page of the middle one loses its read access.
+void disturb(FakeGameMemory& memory, const CandidateList& candidates, uint8_t n) {
+  const uint8_t other = static_cast<uint8_t>(n % 3 + 1);
+  for (size_t i = 1; i < candidates.size(); i += 2) {
+    const uint32_t address = static_cast<uint32_t>(candidates[i]);
+    if (memory.storedByte(address)) memory.setByte(address, other);
+  }
+  if (candidates.empty()) return;
+  const uint32_t middle = static_cast<uint32_t>(candidates[candidates.size() / 2]);
+  if (memory.pageKind(middle) == PageKind::Readable) {
+    memory.setPages(middle & ~(kPage - 1), 1, PageKind::NoAccess);
+  }
+}
+
+TEST_P(ScanLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
+  // Region queries do not change what a one-byte read gives, so one
+  // reference reading serves both query modes.
+  CandidateList reference;
+  {
+    FakeGameMemory memory(rules());
+    layout().build(memory, n());
+    reference = referenceFirstPass(memory, kGameRecord)[n() - 1];
+    ASSERT_TRUE(sameCandidates(reference, layout().expected(rules())))
+        << "the fake's one-byte reads disagree with the layout";
+  }
+  for (const bool queriesFail : {false, true}) {
+    SCOPED_TRACE(queriesFail ? "queryRegion fails" : "queryRegion answers");
+    FakeGameMemory memory(rules());
+    layout().build(memory, n());
+    memory.failRegionQueries(queriesFail);
+
+    TrainerState state = stateWithGame();
+    firstPass(state, memory, n());
+    EXPECT_TRUE(sameCandidates(state.candidates, reference)) << "first pass";
+    expectCountMatchesList(state);
+
+    // Narrow twice: for n after some bytes changed, then for another value
+    // that some of the survivors now hold.
+    disturb(memory, state.candidates, n());
+    CandidateList kept = referenceNarrowPass(memory, kGameRecord, state.candidates, n());
+    narrowPass(state, memory, n());
+    EXPECT_TRUE(sameCandidates(state.candidates, kept)) << "narrowing for n";
+    expectCountMatchesList(state);
+
+    const uint8_t other = static_cast<uint8_t>(n() % 3 + 1);
+    for (size_t i = 0; i < state.candidates.size(); i += 2) {
+      const uint32_t address = static_cast<uint32_t>(state.candidates[i]);
+      if (memory.storedByte(address)) memory.setByte(address, other);
+    }
+    kept = referenceNarrowPass(memory, kGameRecord, state.candidates, other);
+    narrowPass(state, memory, other);
+    EXPECT_TRUE(sameCandidates(state.candidates, kept)) << "narrowing for another value";
+    expectCountMatchesList(state);
+    expectHandlesReleased(memory);
+  }
+}
+
+std::vector<size_t> layoutIndices() {
+  std::vector<size_t> indices(layouts().size());
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = i;
+  return indices;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ScanLayoutTest,
+    ::testing::Combine(::testing::ValuesIn(layoutIndices()),
+                       ::testing::Values(ReadRules::Windows, ReadRules::Wine),
+                       ::testing::Values(uint8_t{1}, uint8_t{2}, uint8_t{3})),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+      return std::string(layouts()[std::get<0>(info.param)].name) + "_" +
+             rulesName(std::get<1>(info.param)) + "_n" +
+             std::to_string(std::get<2>(info.param));
+    });
+
+}  // namespace
