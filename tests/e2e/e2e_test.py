@@ -52,6 +52,9 @@ def start_game_and_wait_detection(s, seed):
 
 def expect_lock_holds(s, rounds):
     """The game lowers its counter; each time the lock brings it back to 3."""
+    # The lock may have engaged on a report of 1 or 2; its first write comes a period later.
+    wait_for(f"the nitro at {FULL_NITRO} once the lock is engaged",
+             lambda: (s.nitro() == FULL_NITRO, s.nitro()), LOCK_RESTORE_BOUND_MS / 1000, 0.01)
     watch = s.driver.ask(f"watch-lock {rounds} {LOCK_RESTORE_BOUND_MS}", timeout=60)
     expect(all(v == FULL_NITRO - 1 for v in watch["lowered"]),
            f"each use to lower the nitro to {FULL_NITRO - 1}", watch["lowered"])

@@ -66,7 +66,7 @@ GameMemory::GameMemory(uint64_t seed) : prng_(seed ^ 0x6E69747230ull), pieces_(l
   for (uint32_t i = 0; i < committedBytes_; ++i) *byteAt(addressOfIndex(i)) = decoyByte();
   do {
     nitroAddress_ = addressOfIndex(prng_.below(committedBytes_));
-  } while (nitroAddress_ == kAreaBase);
+  } while (nitroAddress_ < kScannedFirst || nitroAddress_ > kScannedLast);
   *byteAt(nitroAddress_) = kFullNitro;
 }
 

@@ -13,6 +13,9 @@ namespace sim_game {
 inline constexpr uint32_t kAreaBase = 0x02830000;
 inline constexpr uint32_t kAreaEnd = 0x03010000;
 inline constexpr uint32_t kGranule = 0x10000;  // VirtualAlloc's reservation unit
+// The counter lies where the tool looks; decoys fill the rest of the pieces too.
+inline constexpr uint32_t kScannedFirst = 0x02830001;
+inline constexpr uint32_t kScannedLast = 0x03000000;
 
 struct Piece {
   uint32_t base;
