@@ -136,6 +136,9 @@ class Session:
         self.driver = Driver(driver_exe, self._log("driver"))
         self.tool_proc = None
         self.game_proc = None
+        # Without a window manager only windowfocus moves the keyboard focus;
+        # under one, windowactivate asks it to raise and focus the window.
+        self.focus_action = "windowfocus"
 
     def _log(self, name):
         log = open(os.path.join(self.out_dir, name + ".log"), "w")
@@ -231,7 +234,7 @@ class Session:
     def press(self, caption, keys):
         """Real key events on the X display, with the window of that caption focused."""
         command = ["xdotool", "search", "--name", f"^{re.escape(caption)}$",
-                   "windowfocus", "--sync", "key", keys]
+                   self.focus_action, "--sync", "key", keys]
         result = subprocess.run(command, capture_output=True, text=True, timeout=20)
         if result.returncode != 0:
             raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")

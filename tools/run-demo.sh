@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Shows veltrane.exe at work beside a simulated NFS11 under Wine: detection,
+# reports by Alt+1/2/3, the lock, and the game's nitro held at 3.
+#   tools/run-demo.sh     on $DISPLAY when there is one (windows stay open
+#                         until Enter); otherwise on a virtual display, with a
+#                         screenshot written to build/win32/demo-screenshot.png
+# Installs missing Debian packages (tools/install-deps.sh) and builds first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/win32
+
+bash "$root/tools/install-deps.sh"
+echo "Building the Windows programs ..."
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target veltrane e2e_sim_game e2e_driver >/dev/null
+
+tool=$(find "$build" -name veltrane.exe -type f -not -path '*/tests/*' | head -n 1)
+game=$build/tests/e2e/nfs.dat
+driver=$build/tests/e2e/e2e_driver.exe
+[ -n "$tool" ] || { echo "veltrane.exe was not built under $build" >&2; exit 1; }
+
+# A prefix of the demo's own, set up like the tests' one (Chinese fonts, no
+# crash dialog). wine-env.sh also starts a virtual display, used when the user
+# has none.
+user_display=${DISPLAY:-}
+wine_dir=$build/demo-wine
+echo "Preparing the Wine prefix (the first time takes a few seconds) ..."
+bash "$root/tools/wine-env.sh" start "$wine_dir"
+trap 'bash "$root/tools/wine-env.sh" stop "$wine_dir"' EXIT
+# shellcheck disable=SC1091
+source "$wine_dir/env"
+
+demo_args=(--tool "$tool" --game "$game" --driver "$driver" --out "$build/demo")
+if [ -n "$user_display" ]; then
+  export DISPLAY=$user_display
+  echo "Showing the demo on display $DISPLAY."
+  # Under a window manager the key presses go to the window it activates.
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    demo_args+=(--activate)
+  fi
+  [ -t 0 ] && demo_args+=(--keep-open)
+else
+  echo "No DISPLAY: running on a virtual display ($DISPLAY)."
+  demo_args+=(--screenshot "$build/demo-screenshot.png" --pause 0.3)
+fi
+python3 "$root/tests/e2e/demo.py" "${demo_args[@]}"
