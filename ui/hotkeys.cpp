@@ -1,0 +1,34 @@
+#include "ui/hotkeys.h"
+
+#include "resources/texts.h"
+#include "ui/gbk_text.h"
+
+void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
+  releaseAll();
+  owner_ = owner;
+  for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
+    const HotkeyRow& hotkey = kHotkeyRows[row];
+    registered_[row] = RegisterHotKey(owner, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0;
+    state.*hotkey.slot = registered_[row] ? hotkey.id : 0;
+  }
+  for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
+    if (state.*kHotkeyRows[row].slot == 0) {
+      // No caption of its own: the system's default title is shown.
+      MessageBoxW(owner, fromGbk(texts::kHotkeyFailed[row]).c_str(), nullptr,
+                  MB_ICONINFORMATION | MB_OK);
+      break;
+    }
+  }
+}
+
+void HotkeyRegistrations::releaseAll() {
+  for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
+    if (registered_[row]) UnregisterHotKey(owner_, kHotkeyRows[row].id);
+    registered_[row] = false;
+  }
+  owner_ = nullptr;
+}
+
+int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam) {
+  return runHotkeyPass(state, ui, memory, static_cast<int32_t>(wParam));
+}

@@ -1,0 +1,51 @@
+// The three report keys Alt+1..Alt+3, registered system-wide on the main
+// window so that they work while the game has the focus.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/trainer_state.h"
+
+inline constexpr UINT kAltModifier = 1;  // MOD_ALT
+
+struct HotkeyRow {
+  int32_t id;  // the identifier WM_HOTKEY carries in wParam; never 0
+  UINT modifiers;
+  UINT virtualKey;
+  int32_t TrainerState::*slot;  // where the identifier is stored, 0 on failure
+};
+
+// Rows in the order they are registered and their failures are reported.
+inline constexpr std::array<HotkeyRow, 3> kHotkeyRows = {{
+    {1, kAltModifier, 0x31, &TrainerState::hotkeyId1},
+    {2, kAltModifier, 0x32, &TrainerState::hotkeyId2},
+    {3, kAltModifier, 0x33, &TrainerState::hotkeyId3},
+}};
+
+// Owns the registrations of one window and releases them.
+class HotkeyRegistrations {
+ public:
+  HotkeyRegistrations() = default;
+  ~HotkeyRegistrations() { releaseAll(); }
+  HotkeyRegistrations(const HotkeyRegistrations&) = delete;
+  HotkeyRegistrations& operator=(const HotkeyRegistrations&) = delete;
+
+  // Registers every row on owner and stores each identifier, or 0, in state.
+  // A failure does not stop the rows after it; only the first one is shown,
+  // in a modal message box, before this returns.
+  void registerHotkeys(TrainerState& state, HWND owner);
+  // Releases the registrations that succeeded; the window must still exist.
+  void releaseAll();
+
+ private:
+  HWND owner_ = nullptr;
+  std::array<bool, kHotkeyRows.size()> registered_{};
+};
+
+// Handler of WM_HOTKEY: answers the message's identifier with a hotkey pass
+// and returns what the pass returns.
+int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam);

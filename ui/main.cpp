@@ -1,0 +1,31 @@
+// Veltrane: keeps the game's nitro count at three.
+#include <windows.h>
+
+#include "engine/trainer_state.h"
+#include "platform/game_memory_win32.h"
+#include "platform/process_list_win32.h"
+#include "ui/main_window.h"
+
+namespace {
+
+int runMessageLoop() {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  // Everything the window reaches lives here, for the whole run.
+  TrainerState state;
+  Win32GameMemory memory;
+  Win32ProcessList processes;
+  MainWindow window(state, memory, processes);
+  if (!window.create(instance, showCommand)) return 1;
+  window.onWindowCreated();
+  return runMessageLoop();
+}

@@ -1,0 +1,87 @@
+// The program's one window: help text, status line, the two timers, and the
+// TrainerUi the engine talks to.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/trainer_state.h"
+#include "ui/hotkeys.h"
+#include "ui/message_font.h"
+
+struct WindowPlacement {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// The main window's outer rectangle, in screen pixels.
+inline constexpr WindowPlacement kMainWindowPlacement = {50, 50, 380, 250};
+
+enum class Label { 标签1, 标签2, 标签3 };
+
+struct LabelRow {
+  Label label;
+  int controlId;
+  WindowPlacement place;  // in the main window's client area
+  COLORREF textColor;
+};
+
+inline constexpr std::array<LabelRow, 3> kLabelRows = {{
+    {Label::标签1, 101, {8, 8, 352, 184}, RGB(0, 0, 0)},     // help text
+    {Label::标签2, 102, {8, 192, 360, 24}, RGB(255, 0, 0)},  // status line
+    {Label::标签3, 103, {296, 0, 72, 32}, RGB(0, 0, 0)},     // empty
+}};
+
+inline constexpr UINT kDetectionTimerId = static_cast<UINT>(Timer::时钟1);
+inline constexpr UINT kLockTimerId = static_cast<UINT>(Timer::时钟2);
+
+class MainWindow final : public TrainerUi {
+ public:
+  // The window reaches these through its GWLP_USERDATA pointer to this
+  // object, so all of them must outlive it.
+  MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates and shows the window and its labels and starts 时钟1. False when
+  // the window could not be created.
+  bool create(HINSTANCE instance, int showCommand);
+  // Start-up once the window exists: the hotkeys (and their failure box),
+  // then the pass state.
+  void onWindowCreated();
+
+  HWND handle() const { return window_; }
+  HWND label(Label which) const { return labels_[static_cast<size_t>(which)]; }
+
+  void showStatus(std::string_view text) override;
+  void playCue(Cue cue) override;
+  void setTimerPeriod(Timer timer, int32_t periodMs) override;
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  bool onCreate();
+  void onTimer(WPARAM timerId);
+  LRESULT onHotkey(WPARAM wParam);
+  LRESULT onCtlColorStatic(HDC dc, HWND control);
+  void onDestroy();
+
+  TrainerState& state_;
+  GameMemory& memory_;
+  ProcessList& processes_;
+  HWND window_ = nullptr;
+  std::array<HWND, kLabelRows.size()> labels_{};
+  MessageFont font_;
+  HotkeyRegistrations hotkeys_;
+  // 时钟1 ticks before start-up has finished are dropped: a game detected
+  // while the hotkey failure box is open would otherwise be forgotten again
+  // by initPassState.
+  bool started_ = false;
+};
