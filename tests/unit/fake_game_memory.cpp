@@ -84,9 +84,16 @@ const uint8_t* FakeGameMemory::readableBytes(uint32_t pageIndex) const {
   return nullptr;
 }
 
-void FakeGameMemory::cachePage(uint32_t pageIndex) {
-  cachedPage_ = pageIndex;
-  cachedBytes_ = readableBytes(pageIndex);
+std::optional<uint8_t> FakeGameMemory::readByteUncached(GameHandle handle, uint32_t address) {
+  cachedPage_ = UINT32_MAX;
+  if (!isOpen(handle)) {
+    ++badHandleUses_;
+    return std::nullopt;
+  }
+  cachedPage_ = address / kFakePageSize;
+  cachedBytes_ = readableBytes(cachedPage_);
+  if (cachedBytes_ == nullptr) return std::nullopt;
+  return cachedBytes_[address % kFakePageSize];
 }
 
 GameHandle FakeGameMemory::openGame(const ProcessRecord& game) {
@@ -102,6 +109,7 @@ void FakeGameMemory::closeGame(GameHandle handle) {
   if (handle == nullptr) return;
   if (isOpen(handle)) {
     --openHandles_;
+    cachedPage_ = UINT32_MAX;
   } else {
     ++badHandleUses_;
   }

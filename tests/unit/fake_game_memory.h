@@ -92,7 +92,7 @@ class FakeGameMemory final : public GameMemory {
   bool isOpen(GameHandle handle) const { return handle == handle_ && openHandles_ > 0; }
   // The bytes a read of the page gives under the rules; nullptr: it fails.
   const uint8_t* readableBytes(uint32_t pageIndex) const;
-  [[gnu::cold]] void cachePage(uint32_t pageIndex);
+  std::optional<uint8_t> readByteUncached(GameHandle handle, uint32_t address);
 
   ReadRules rules_;
   std::map<uint32_t, Page> pages_;  // by page index; free pages are absent
@@ -101,22 +101,22 @@ class FakeGameMemory final : public GameMemory {
   bool failOpens_ = false;
   int openHandles_ = 0;
   int badHandleUses_ = 0;
-  char handleTarget_ = 0;
-  GameHandle handle_ = &handleTarget_;
+  // Any fixed non-null value serves; it is never dereferenced.
+  GameHandle handle_ = reinterpret_cast<GameHandle>(uintptr_t{0x4A11});
 
-  // readByte's last page, since the reference readings sweep byte by byte.
+  // readByte's last page, since the reference readings sweep byte by byte;
+  // forgotten whenever pages change or the handle closes.
   uint32_t cachedPage_ = UINT32_MAX;
   const uint8_t* cachedBytes_ = nullptr;
 };
 
 inline std::optional<uint8_t> FakeGameMemory::readByte(GameHandle handle, int32_t address) {
   ++calls.readByte;
-  if (!isOpen(handle)) [[unlikely]] {
-    ++badHandleUses_;
-    return std::nullopt;
-  }
   const uint32_t at = static_cast<uint32_t>(address);
-  if (at / kFakePageSize != cachedPage_) [[unlikely]] cachePage(at / kFakePageSize);
+  // The cache holds a page only while the handle it was read through is open.
+  if (at / kFakePageSize != cachedPage_ || handle != handle_) [[unlikely]] {
+    return readByteUncached(handle, at);
+  }
   if (cachedBytes_ == nullptr) return std::nullopt;
   return cachedBytes_[at % kFakePageSize];
 }

@@ -9,7 +9,9 @@ std::array<CandidateList, 3> referenceFirstPass(FakeGameMemory& memory, const Pr
   for (int32_t i = 1; i <= scanLength; ++i) {
     const int32_t address = kScanBase + i;
     const std::optional<uint8_t> byte = memory.readByte(handle, address);
-    if (byte && *byte >= 1 && *byte <= 3) found[*byte - 1].push_back(address);
+    // A failed read matches no n.
+    const unsigned value = byte.value_or(0);
+    if (value - 1 < 3) [[unlikely]] found[value - 1].push_back(address);
   }
   memory.closeGame(handle);
   return found;

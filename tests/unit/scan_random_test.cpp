@@ -2,7 +2,7 @@
 // layouts and contents (fixed seeds, so a failure repeats). Each layout is
 // read under one rule set, and a quarter of them with queryRegion failing.
 //
-// One layout in ten spans the whole scanned range. The others give the state
+// One layout in fifteen spans the whole scanned range. The others give the state
 // a shorter scanLength, which ends the scan at an arbitrary offset inside a
 // page and keeps the one-byte reference reading (8,192,000 calls for the
 // whole range) affordable.
@@ -29,7 +29,7 @@ class Layout {
  public:
   explicit Layout(uint32_t seed)
       : random_(seed),
-        scanLength_(chance(10) ? kScanLength : static_cast<int32_t>(1 + below(0x100000))),
+        scanLength_(chance(15) ? kScanLength : static_cast<int32_t>(1 + below(0x100000))),
         layoutEnd_((kScanBase + static_cast<uint32_t>(scanLength_)) / kPage * kPage + 3 * kPage) {}
 
   int32_t scanLength() const { return scanLength_; }

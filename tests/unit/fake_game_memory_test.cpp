@@ -1,0 +1,128 @@
+// The scan tests are only as good as the fake they read: these pin down that
+// it reads, fails and describes memory the way the two systems do.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/unit/fake_game_memory.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+constexpr uint32_t kPage = kFakePageSize;
+constexpr uint32_t kAt = 0x02900000;
+
+// kAt: readable, no access, reserved, free, readable; each page that holds
+// bytes has 7 on its first byte.
+FakeGameMemory mixedPages(ReadRules rules) {
+  FakeGameMemory memory(rules);
+  memory.setPages(kAt, 1, PageKind::Readable);
+  memory.setPages(kAt + kPage, 1, PageKind::NoAccess);
+  memory.setPages(kAt + 2 * kPage, 1, PageKind::Reserved);
+  memory.setPages(kAt + 4 * kPage, 1, PageKind::Readable);
+  for (const uint32_t page : {kAt, kAt + kPage, kAt + 4 * kPage}) memory.setByte(page, 7);
+  return memory;
+}
+
+TEST(FakeGameMemory, ReadByteFollowsTheRulesOfEachSystem) {
+  struct Row {
+    uint32_t address;
+    std::optional<uint8_t> windows;
+    std::optional<uint8_t> wine;
+  };
+  const std::vector<Row> rows = {
+      {kAt, 7, 7},                            // readable
+      {kAt + kPage, std::nullopt, 7},         // committed, no access
+      {kAt + 2 * kPage, std::nullopt, 0},     // reserved
+      {kAt + 3 * kPage, std::nullopt, std::nullopt},  // free
+      {kAt + 4 * kPage, 7, 7},
+  };
+  for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
+    FakeGameMemory memory = mixedPages(rules);
+    const GameHandle handle = memory.openGame(kGameRecord);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(rulesName(rules)) + " page " +
+                   std::to_string((row.address - kAt) / kPage));
+      EXPECT_EQ(memory.readByte(handle, static_cast<int32_t>(row.address)),
+                rules == ReadRules::Windows ? row.windows : row.wine);
+    }
+    memory.closeGame(handle);
+    EXPECT_EQ(memory.readByte(handle, static_cast<int32_t>(kAt)), std::nullopt)
+        << "a closed handle still reads";
+  }
+}
+
+TEST(FakeGameMemory, BlockReadCopiesLeadingPartOnWindowsAndFailsWholeOnWine) {
+  for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
+    SCOPED_TRACE(rulesName(rules));
+    FakeGameMemory memory = mixedPages(rules);
+    const GameHandle handle = memory.openGame(kGameRecord);
+    std::vector<uint8_t> out(5 * kPage);
+    // Up to the free page: Windows stops at the no-access page.
+    const size_t got = memory.readBlock(handle, kAt + 0x10, out.data(), 3 * kPage - 0x10);
+    if (rules == ReadRules::Windows) {
+      EXPECT_EQ(got, kPage - 0x10);
+    } else {
+      EXPECT_EQ(got, 3 * kPage - 0x10);
+      EXPECT_EQ(out[kPage - 0x10], 7) << "no-access page under Wine";
+    }
+    // Starting on the reserved page: Windows fails at once, Wine at the free page.
+    EXPECT_EQ(memory.readBlock(handle, kAt + 2 * kPage, out.data(), 3 * kPage), 0u);
+    EXPECT_EQ(memory.readBlock(handle, kAt, out.data(), 5 * kPage),
+              rules == ReadRules::Windows ? kPage : 0u);
+    memory.closeGame(handle);
+  }
+}
+
+TEST(FakeGameMemory, BlockReadsStopAtStopAddressOnlyWhenSpanningPages) {
+  FakeGameMemory memory(ReadRules::Windows);
+  memory.setPages(kAt, 4, PageKind::Readable);
+  memory.stopBlockReadsAt(kAt + 0x1234);
+  const GameHandle handle = memory.openGame(kGameRecord);
+  std::vector<uint8_t> out(4 * kPage);
+  EXPECT_EQ(memory.readBlock(handle, kAt, out.data(), 4 * kPage), 0x1234u);
+  EXPECT_EQ(memory.readBlock(handle, kAt + 0x1234, out.data(), 2 * kPage), 2 * kPage)
+      << "a read that starts on the stop";
+  EXPECT_EQ(memory.readBlock(handle, kAt + kPage, out.data(), kPage), kPage)
+      << "a read within one page";
+  // Bytes not copied are not left as they were.
+  std::fill(out.begin(), out.end(), 0);
+  memory.readBlock(handle, kAt, out.data(), 2 * kPage);
+  EXPECT_NE(out[0x1234], 0);
+  memory.closeGame(handle);
+}
+
+TEST(FakeGameMemory, QueryRegionReportsRunsOfOneState) {
+  FakeGameMemory memory = mixedPages(ReadRules::Windows);
+  memory.setPages(kAt + 5 * kPage, 2, PageKind::Readable);
+  const GameHandle handle = memory.openGame(kGameRecord);
+  struct Row {
+    uint32_t address;
+    uint32_t base;
+    uint32_t size;
+    bool committed;
+  };
+  const std::vector<Row> rows = {
+      {kAt + 0x123, kAt, kPage, true},
+      {kAt + kPage, kAt + kPage, kPage, true},             // no access: its own region
+      {kAt + 2 * kPage + 5, kAt + 2 * kPage, kPage, false},  // reserved
+      {kAt + 3 * kPage, kAt + 3 * kPage, kPage, false},      // free gap
+      {kAt + 6 * kPage + 9, kAt + 4 * kPage, 3 * kPage, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.address);
+    const std::optional<MemoryRegion> region = memory.queryRegion(handle, row.address);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_EQ(region->base, row.base);
+    EXPECT_EQ(region->size, row.size);
+    EXPECT_EQ(region->committed, row.committed);
+  }
+  const std::optional<MemoryRegion> below = memory.queryRegion(handle, kAt - 1);
+  ASSERT_TRUE(below.has_value());
+  EXPECT_EQ(uint64_t{below->base} + below->size, kAt) << "free memory runs up to the first page";
+  memory.failRegionQueries(true);
+  EXPECT_FALSE(memory.queryRegion(handle, kAt).has_value());
+  memory.closeGame(handle);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Narrowing passes: what they keep, what they drop, and the list's edges.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/scan.h"
+#include "tests/unit/fake_game_memory.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+constexpr uint32_t kPage = kFakePageSize;
+constexpr uint32_t kAt = 0x02A00000;
+// Spread over three pages and more than one block read.
+const CandidateList kFive = {0x02A00000, 0x02A00FFF, 0x02A01000, 0x02A21800, 0x02A22FFF};
+
+class NarrowPassTest : public ::testing::Test {
+ protected:
+  // A first pass for 2 that finds exactly kFive.
+  void SetUp() override {
+    memory.setPages(kAt, 0x23, PageKind::Readable);
+    for (const int32_t address : kFive) memory.setByte(static_cast<uint32_t>(address), 2);
+    firstPass(state, memory, 2);
+    ASSERT_EQ(state.candidates, kFive);
+    memory.resetCalls();
+  }
+
+  FakeGameMemory memory{ReadRules::Windows};
+  TrainerState state = stateWithGame();
+};
+
+TEST_F(NarrowPassTest, DropsFirstAndLastTogetherAndKeepsTheOrder) {
+  const std::vector<uint8_t> now = {1, 2, 0, 2, 3};
+  for (size_t i = 0; i < kFive.size(); ++i) memory.setByte(static_cast<uint32_t>(kFive[i]), now[i]);
+  narrowPass(state, memory, 2);
+  EXPECT_EQ(state.candidates, (CandidateList{kFive[1], kFive[3]}));
+  EXPECT_EQ(state.candidateCount, 2);
+  EXPECT_EQ(memory.calls.opens, 1);
+  EXPECT_EQ(memory.calls.closes, 1);
+  expectHandlesReleased(memory);
+}
+
+TEST_F(NarrowPassTest, KeepsEveryCandidateThatStillMatches) {
+  narrowPass(state, memory, 2);
+  EXPECT_EQ(state.candidates, kFive);
+  EXPECT_EQ(state.candidateCount, 5);
+}
+
+TEST_F(NarrowPassTest, EmptyListOpensAndClosesOnceAndChangesNothing) {
+  for (const int32_t address : kFive) memory.setByte(static_cast<uint32_t>(address), 1);
+  narrowPass(state, memory, 2);
+  ASSERT_TRUE(state.candidates.empty());
+  memory.resetCalls();
+
+  narrowPass(state, memory, 1);
+  EXPECT_TRUE(state.candidates.empty());
+  EXPECT_EQ(state.candidateCount, 0);
+  EXPECT_EQ(memory.calls.opens, 1);
+  EXPECT_EQ(memory.calls.closes, 1);
+  ASSERT_EQ(memory.openedWith.size(), 1u);
+  EXPECT_EQ(fieldsOf(memory.openedWith[0]), fieldsOf(kGameRecord));
+  EXPECT_TRUE(memory.writes.empty());
+  expectHandlesReleased(memory);
+}
+
+TEST_F(NarrowPassTest, EveryReadFailingEmptiesTheList) {
+  const std::vector<std::pair<const char*, std::function<void(FakeGameMemory&)>>> cases = {
+      {"the open fails", [](FakeGameMemory& m) { m.failOpens(true); }},
+      {"the pages are freed", [](FakeGameMemory& m) { m.setPages(kAt, 0x23, PageKind::Free); }},
+      {"the pages lose read access",
+       [](FakeGameMemory& m) { m.setPages(kAt, 0x23, PageKind::NoAccess); }},
+      {"the pages are freed and queries fail",
+       [](FakeGameMemory& m) {
+         m.setPages(kAt, 0x23, PageKind::Free);
+         m.failRegionQueries(true);
+       }},
+  };
+  for (const auto& [name, breakReads] : cases) {
+    SCOPED_TRACE(name);
+    memory = FakeGameMemory(ReadRules::Windows);
+    state = stateWithGame();
+    SetUp();
+    breakReads(memory);
+    narrowPass(state, memory, 2);
+    EXPECT_TRUE(state.candidates.empty());
+    EXPECT_EQ(state.candidateCount, 0);
+    EXPECT_EQ(memory.calls.opens, 1);
+    EXPECT_EQ(memory.calls.closes, 1);
+    expectHandlesReleased(memory);
+  }
+}
+
+}  // namespace
