@@ -4,8 +4,8 @@
   find_and_lock            start-up texts, a hotkey before the game, detection,
                            reports until the lock, the lock holding, Alt+1 while
                            locked, closing the window
-  game_gone_while_locked   the game exits under the lock, its process
-                           identifier goes to another process
+  game_gone_while_locked   the game started first; it exits under the lock and
+                           its process identifier goes to another process
   hotkey_taken             another process holds Alt+1 when the tool starts
 
 e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
@@ -110,8 +110,14 @@ def scenario_find_and_lock(s):
 
 
 def scenario_game_gone_while_locked(s):
-    start_tool_alone(s)
-    game = start_game_and_wait_detection(s, seed=777)
+    # The usual order for a player: the game first, then the tool.
+    s.expect_clean_prefix()
+    game = s.start_game(seed=777)
+    s.start_tool()
+    s.wait_tool_window()
+    _, took = s.wait_status(repr(RUNNING), lambda t: t == RUNNING, DETECTION_BOUND_S)
+    s.say(f"game pid {game['pid']}, nitro at 0x{game['address']:08X}; detected {took:.2f} s "
+          f"after the tool's window appeared")
     counts = report_until_locked(s)
     s.say(f"reports until the lock: {len(counts)}, counts {counts}")
     expect_lock_holds(s, 2)
