@@ -1,0 +1,332 @@
+// The main window created in this process on the fixture's display: layout,
+// texts, colours, font, timers, start-up and hotkey dispatch.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/scan.h"
+#include "platform/game_memory_win32.h"
+#include "platform/process_list_win32.h"
+#include "resources/texts.h"
+#include "tests/win/stand_in_layout.h"
+#include "tests/win/stand_in_process.h"
+#include "tests/win/window_probe.h"
+#include "ui/gbk_text.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// The texts as they must read, typed here as UTF-16 so that a wrong byte in
+// the program's code page 936 texts fails.
+const wchar_t kHelpTextUtf16[] =
+    L"内存修改器使用说明：\r\n"
+    L"1、载入生涯，进入一场比赛\r\n"
+    L"2、如果氮气是1个请按ALT+1\r\n"
+    L"       氮气是2个请按ALT+2\r\n"
+    L"       氮气是3个请个按ALT+3\r\n"
+    L"   当氮气是0个的时候不要按，这时按ESC点重赛\r\n"
+    L"3、一般3-5次可以找到氮的地址\r\n"
+    L"4、当氮气地址只有唯一一个时，会自动锁定\r\n"
+    L"5、测试时通常一个竞赛日的氮气地址是相同的\r\n"
+    L"6、首次热键处理较慢，请耐心等下，每次结束后会响一声\r\n"
+    L"7、一个氮气处理完后会发出“叮咚”的声音\r\n"
+    L"   当锁定氮气后会发出“当当”的声音\r\n"
+    L"\r\n"
+    L"      Veltrane 测试版1";
+const wchar_t kNotRunningUtf16[] = L"NFS11未运行，请先运行NFS11";
+const wchar_t kNotRunningOnHotkeyUtf16[] = L"NFS11未运行，请先运行NFS11。并务必进入一个游戏";
+const wchar_t kRunningUtf16[] = L"NFS11已运行，请进入游戏按相应热键";
+const wchar_t kLockedUtf16[] = L"氮气已锁定";
+
+constexpr DWORD kTickTimeoutMs = 3000;  // several periods of either timer
+
+bool isRed(BYTE r, BYTE g, BYTE b) { return r > 200 && g < 90 && b < 90; }
+bool isDark(BYTE r, BYTE g, BYTE b) { return r < 90 && g < 90 && b < 90; }
+
+TEST(GbkTextTest, EveryProgramTextConvertsToItsUtf16Form) {
+  struct Case {
+    const char* name;
+    std::string_view gbk;
+    const wchar_t* utf16;
+  };
+  const Case cases[] = {
+      {"caption", texts::kWindowCaption, L"Veltrane"},
+      {"help text", texts::kHelpText, kHelpTextUtf16},
+      {"not running", texts::kGameNotRunning, kNotRunningUtf16},
+      {"not running on a hotkey", texts::kGameNotRunningOnHotkey, kNotRunningOnHotkeyUtf16},
+      {"running", texts::kGameRunning, kRunningUtf16},
+      {"results found", texts::kResultsFound, L"找到结果："},
+      {"locked", texts::kNitroLocked, kLockedUtf16},
+      {"Alt+1 failed", texts::kHotkeyFailed[0], L"热键ALT+1注册失败"},
+      {"Alt+2 failed", texts::kHotkeyFailed[1], L"热键ALT+2注册失败"},
+      {"Alt+3 failed", texts::kHotkeyFailed[2], L"热键ALT+3注册失败"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fromGbk(c.gbk), std::wstring(c.utf16));
+  }
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The window of an earlier test posted WM_QUIT when it was destroyed; left
+    // in the queue it would end a message box at once.
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    window_ = std::make_unique<MainWindow>(state_, memory_, processes_);
+    ASSERT_TRUE(window_->create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
+  }
+
+  HWND label(Label which) const { return window_->label(which); }
+
+  // Starts up with a watcher answering any message box, as a user would.
+  std::vector<std::wstring> startUp(DWORD holdMs, std::function<void()> onBox = {}) {
+    MessageBoxWatcher watcher(GetCurrentThreadId(), holdMs, std::move(onBox));
+    window_->onWindowCreated();
+    watcher.stop();
+    return watcher.texts();
+  }
+
+  TrainerState state_;
+  Win32GameMemory memory_;
+  Win32ProcessList processes_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, WindowAndLabelsSitWhereTheLayoutPutsThem) {
+  EXPECT_EQ(textOf(window_->handle()), L"Veltrane");
+  EXPECT_EQ(windowRect(window_->handle()), (Rect{50, 50, 380, 250}));
+  struct Case {
+    const char* name;
+    Label label;
+    Rect rect;
+  };
+  const Case cases[] = {
+      {"标签1", Label::标签1, {8, 8, 352, 184}},
+      {"标签2", Label::标签2, {8, 192, 360, 24}},
+      {"标签3", Label::标签3, {296, 0, 72, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(label(c.label), nullptr);
+    EXPECT_EQ(GetParent(label(c.label)), window_->handle());
+    EXPECT_EQ(_wcsicmp(classOf(label(c.label)).c_str(), L"static"), 0);
+    EXPECT_TRUE(IsWindowVisible(label(c.label)));
+    EXPECT_EQ(childRect(label(c.label)), c.rect);
+  }
+}
+
+TEST_F(MainWindowTest, LabelsShowTheHelpTextAndTheInitialStatus) {
+  EXPECT_EQ(textOf(label(Label::标签1)), kHelpTextUtf16);
+  EXPECT_EQ(textOf(label(Label::标签1)), fromGbk(texts::kHelpText));
+  EXPECT_EQ(textOf(label(Label::标签2)), kNotRunningUtf16);
+  EXPECT_EQ(textOf(label(Label::标签2)), fromGbk(texts::kGameNotRunning));
+  EXPECT_EQ(textOf(label(Label::标签3)), L"");
+}
+
+TEST_F(MainWindowTest, ShowStatusReplacesTheWholeStatusLine) {
+  window_->showStatus(texts::kGameNotRunningOnHotkey);
+  window_->showStatus(texts::kNitroLocked);
+  EXPECT_EQ(textOf(label(Label::标签2)), kLockedUtf16);
+  EXPECT_EQ(textOf(label(Label::标签1)), kHelpTextUtf16);
+}
+
+TEST_F(MainWindowTest, StatusLineIsRedAndHelpTextBlack) {
+  struct Case {
+    const char* name;
+    Label label;
+    COLORREF color;
+  };
+  const Case cases[] = {
+      {"标签1", Label::标签1, RGB(0, 0, 0)},
+      {"标签2", Label::标签2, RGB(255, 0, 0)},
+  };
+  const HDC dc = CreateCompatibleDC(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTextColor(dc, RGB(1, 2, 3));
+    SendMessageW(window_->handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(label(c.label)));
+    EXPECT_EQ(GetTextColor(dc), c.color);
+  }
+  DeleteDC(dc);
+
+  // And as drawn on the display: red glyphs in the status line only.
+  RedrawWindow(window_->handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_GT(countPixels(label(Label::标签2), isRed), 50);
+  EXPECT_EQ(countPixels(label(Label::标签2), isDark), 0);
+  EXPECT_GT(countPixels(label(Label::标签1), isDark), 500);
+  EXPECT_EQ(countPixels(label(Label::标签1), isRed), 0);
+}
+
+TEST_F(MainWindowTest, LabelsUseTheSystemMessageFont) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  for (const LabelRow& row : kLabelRows) {
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label(row.label), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW used{};
+    ASSERT_NE(GetObjectW(font, sizeof used, &used), 0);
+    EXPECT_STREQ(used.lfFaceName, metrics.lfMessageFont.lfFaceName);
+    EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight);
+  }
+}
+
+TEST_F(MainWindowTest, DetectionTimerRunsFromCreationAndTheLockTimerOnlyWhenStarted) {
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), kDetectionTimerId, kTickTimeoutMs))
+      << "no 时钟1 tick within " << kTickTimeoutMs << " ms of creation";
+  // A timer that does not exist cannot be killed.
+  EXPECT_FALSE(KillTimer(window_->handle(), kLockTimerId)) << "时钟2 runs before the lock";
+
+  window_->setTimerPeriod(Timer::时钟2, 300);
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), kLockTimerId, kTickTimeoutMs));
+  window_->setTimerPeriod(Timer::时钟2, 0);
+  EXPECT_FALSE(KillTimer(window_->handle(), kLockTimerId)) << "时钟2 still runs after period 0";
+  window_->setTimerPeriod(Timer::时钟1, 0);
+  EXPECT_FALSE(KillTimer(window_->handle(), kDetectionTimerId)) << "时钟1 still runs after period 0";
+}
+
+TEST_F(MainWindowTest, StartUpRegistersThreeDistinctHotkeysAndInitialisesTheState) {
+  const std::vector<std::wstring> boxes = startUp(0);
+  EXPECT_TRUE(boxes.empty()) << "unexpected message box: " << testing::PrintToString(boxes);
+  EXPECT_NE(state_.hotkeyId1, 0);
+  EXPECT_NE(state_.hotkeyId2, 0);
+  EXPECT_NE(state_.hotkeyId3, 0);
+  EXPECT_NE(state_.hotkeyId1, state_.hotkeyId2);
+  EXPECT_NE(state_.hotkeyId2, state_.hotkeyId3);
+  EXPECT_NE(state_.hotkeyId1, state_.hotkeyId3);
+  EXPECT_EQ(state_.scanLength, kScanLength);
+  EXPECT_EQ(state_.firstPassPending, 1);
+  // Held by this window, so nobody else can take them.
+  const HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(RegisterHotKey(other, 77, MOD_ALT, 0x32));
+  DestroyWindow(other);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
+  ASSERT_TRUE(startUp(0).empty());
+  DestroyWindow(window_->handle());
+  EXPECT_EQ(window_->handle(), nullptr);
+  MSG message{};
+  EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no WM_QUIT posted";
+  const HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  for (UINT key = 0x31; key <= 0x33; ++key) {
+    EXPECT_TRUE(RegisterHotKey(other, static_cast<int>(key), MOD_ALT, key)) << "Alt+" << key - 0x30;
+    UnregisterHotKey(other, static_cast<int>(key));
+  }
+  DestroyWindow(other);
+}
+
+// Alt+1 and Alt+3 held elsewhere: only the first failure is shown, before the
+// state is initialised, and Alt+2 still works.
+TEST_F(MainWindowTest, FirstFailedHotkeyIsShownBeforeTheStateIsInitialised) {
+  const HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(RegisterHotKey(holder, 1, MOD_ALT, 0x31));
+  ASSERT_TRUE(RegisterHotKey(holder, 3, MOD_ALT, 0x33));
+  int32_t scanLengthDuringBox = -1;
+  const std::vector<std::wstring> boxes = startUp(0, [&] { scanLengthDuringBox = state_.scanLength; });
+  UnregisterHotKey(holder, 1);
+  UnregisterHotKey(holder, 3);
+  DestroyWindow(holder);
+
+  EXPECT_EQ(boxes, std::vector<std::wstring>{L"热键ALT+1注册失败"});
+  EXPECT_EQ(scanLengthDuringBox, 0) << "the state was initialised before the box was dismissed";
+  EXPECT_EQ(state_.hotkeyId1, 0);
+  EXPECT_NE(state_.hotkeyId2, 0);
+  EXPECT_EQ(state_.hotkeyId3, 0);
+  EXPECT_EQ(state_.scanLength, kScanLength);
+}
+
+class MainWindowWithGameTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(game_.failure(), "");
+    MainWindowTest::SetUp();
+  }
+
+  bool statusIs(const wchar_t* text) const { return textOf(label(Label::标签2)) == text; }
+
+  StandInProcess game_;
+};
+
+TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
+  ASSERT_TRUE(startUp(0).empty());
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs))
+      << "status after " << kTickTimeoutMs << " ms: " << testing::PrintToString(textOf(label(Label::标签2)));
+  EXPECT_EQ(state_.gameFound, 1);
+  EXPECT_EQ(state_.gameProcess.exeName, "nfs.dat");
+  EXPECT_NE(state_.gameProcess.startTime, 0u);
+  EXPECT_FALSE(KillTimer(window_->handle(), kDetectionTimerId)) << "时钟1 still runs";
+}
+
+// A game already running while the failure box is open is still found once
+// the box is dismissed.
+TEST_F(MainWindowWithGameTest, GameRunningDuringTheFailureBoxIsFoundAfterIt) {
+  const HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(RegisterHotKey(holder, 2, MOD_ALT, 0x32));
+  // Held open for several detection periods.
+  const std::vector<std::wstring> boxes = startUp(1500);
+  UnregisterHotKey(holder, 2);
+  DestroyWindow(holder);
+  ASSERT_EQ(boxes, std::vector<std::wstring>{L"热键ALT+2注册失败"});
+  EXPECT_TRUE(pumpUntil([&] { return state_.gameFound == 1 && statusIs(kRunningUtf16); }, kTickTimeoutMs))
+      << "gameFound " << state_.gameFound << ", status "
+      << testing::PrintToString(textOf(label(Label::标签2)));
+}
+
+TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) {
+  ASSERT_TRUE(startUp(0).empty());
+  const HWND window = window_->handle();
+  // Before detection a report only gets the long not-running text.
+  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(kNotRunningOnHotkeyUtf16); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs));
+
+  // Alt+3: the stand-in holds 3 at five scanned addresses.
+  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(L"找到结果：5"); }, kTickTimeoutMs))
+      << testing::PrintToString(textOf(label(Label::标签2)));
+
+  // The game changes four of them; the next Alt+3 leaves one and locks it.
+  constexpr uint32_t kNitro = 0x02C2ABCD;
+  {
+    const GameHandle handle = memory_.openGame(state_.gameProcess);
+    ASSERT_NE(handle, nullptr);
+    for (const uint32_t address : {0x02830FFFu, 0x02A00FFFu, 0x02A01000u, 0x03000000u}) {
+      memory_.writeByte(handle, static_cast<int32_t>(address), 2);
+    }
+    memory_.closeGame(handle);
+  }
+  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(kLockedUtf16); }, kTickTimeoutMs))
+      << testing::PrintToString(textOf(label(Label::标签2)));
+  EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kNitro)});
+
+  // The game spends its nitro; 时钟2 puts 3 back.
+  {
+    const GameHandle handle = memory_.openGame(state_.gameProcess);
+    memory_.writeByte(handle, static_cast<int32_t>(kNitro), 0);
+    memory_.closeGame(handle);
+  }
+  ASSERT_EQ(game_.ownByte(kNitro), 0);
+  EXPECT_TRUE(pumpUntil([&] { return game_.ownByte(kNitro) == 3; }, kTickTimeoutMs))
+      << "the locked byte is " << testing::PrintToString(game_.ownByte(kNitro));
+}
+
+TEST_F(MainWindowWithGameTest, HotkeyMessageWithAnUnknownIdentifierChangesNothing) {
+  ASSERT_TRUE(startUp(0).empty());
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs));
+  PostMessageW(window_->handle(), WM_HOTKEY, 99, MAKELPARAM(MOD_ALT, 0x34));
+  ASSERT_TRUE(pumpUntil([] {
+    MSG message{};
+    return !PeekMessageW(&message, nullptr, WM_HOTKEY, WM_HOTKEY, PM_NOREMOVE);
+  }, kTickTimeoutMs));
+  EXPECT_TRUE(statusIs(kRunningUtf16));
+  EXPECT_EQ(state_.firstPassPending, 1);
+  EXPECT_TRUE(state_.candidates.empty());
+}
+
+}  // namespace
