@@ -1,5 +1,7 @@
 #include "engine/scan.h"
 
+#include <algorithm>
+
 #include "engine/byte_match.h"
 #include "engine/readable_memory.h"
 
@@ -9,36 +11,45 @@ namespace {
 // few unneeded pages costs less than another read call.
 constexpr uint32_t kMergeGap = 4 * kPageSize;
 
+// Room made for the first pass's results before it starts, as a share of the
+// bytes it reads: more than game data usually yields for one value, so the
+// list is seldom copied while it grows. Room that stays unused is never
+// touched and costs no memory.
+constexpr uint32_t kBytesPerReservedCandidate = 8;
+
+// Position of the first candidate at or above address, searching from `from`
+// in growing steps: candidates are ascending and usually close together.
+size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
+  size_t step = 1;
+  size_t low = from;
+  size_t high = from;
+  while (high < candidates.size() && static_cast<uint32_t>(candidates[high]) < address) {
+    low = high + 1;
+    high += step;
+    step *= 2;
+  }
+  high = std::min(high, candidates.size());
+  return static_cast<size_t>(
+      std::lower_bound(candidates.begin() + static_cast<std::ptrdiff_t>(low),
+                       candidates.begin() + static_cast<std::ptrdiff_t>(high), address,
+                       [](int32_t c, uint32_t a) { return static_cast<uint32_t>(c) < a; }) -
+      candidates.begin());
+}
+
 // The pages that hold candidates, grouped into reads of at most kBlockSize.
 std::vector<AddressRange> candidatePageSpans(const CandidateList& candidates) {
   std::vector<AddressRange> spans;
-  for (const int32_t candidate : candidates) {
-    const uint32_t page = pageStart(static_cast<uint32_t>(candidate));
-    if (!spans.empty()) {
-      AddressRange& last = spans.back();
-      if (page < last.end) continue;
-      if (page - last.end <= kMergeGap && page + kPageSize - last.begin <= kBlockSize) {
-        last.end = page + kPageSize;
-        continue;
-      }
+  for (size_t i = 0; i < candidates.size();) {
+    const uint32_t page = pageStart(static_cast<uint32_t>(candidates[i]));
+    if (!spans.empty() && page - spans.back().end <= kMergeGap &&
+        page + kPageSize - spans.back().begin <= kBlockSize) {
+      spans.back().end = page + kPageSize;
+    } else {
+      spans.push_back({page, page + kPageSize});
     }
-    spans.push_back({page, page + kPageSize});
+    i = firstAtOrAbove(candidates, i + 1, page + kPageSize);
   }
   return spans;
-}
-
-// The parts of spans that lie inside ranges; both ascending.
-std::vector<AddressRange> intersect(const std::vector<AddressRange>& spans,
-                                    const std::vector<AddressRange>& ranges) {
-  std::vector<AddressRange> parts;
-  size_t r = 0;
-  for (const AddressRange& span : spans) {
-    while (r < ranges.size() && ranges[r].end <= span.begin) ++r;
-    for (size_t k = r; k < ranges.size() && ranges[k].begin < span.end; ++k) {
-      parts.push_back({std::max(span.begin, ranges[k].begin), std::min(span.end, ranges[k].end)});
-    }
-  }
-  return parts;
 }
 
 }  // namespace
@@ -49,9 +60,14 @@ void firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   const uint32_t first = static_cast<uint32_t>(kScanBase) + 1;
   const AddressRange scanned{first, first + static_cast<uint32_t>(state.scanLength)};
 
+  const std::vector<AddressRange> ranges = committedRanges(game, scanned);
+  size_t bytes = 0;
+  for (const AddressRange& range : ranges) bytes += range.end - range.begin;
   const size_t before = state.candidates.size();
+  state.candidates.reserve(before + bytes / kBytesPerReservedCandidate);
+
   BlockReader reader(game);
-  for (const AddressRange& range : committedRanges(game, scanned)) {
+  for (const AddressRange& range : ranges) {
     reader.read(range, [&](uint32_t address, const uint8_t* bytes, size_t size) {
       appendMatches(bytes, size, n, address, state.candidates);
     });
@@ -64,28 +80,36 @@ void narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   CandidateList& candidates = state.candidates;
   if (candidates.empty()) return;
 
-  CandidateList survivors;
+  // Survivors are moved down in place; they keep their order, and the slot
+  // written never lies above the one read.
+  size_t kept = 0;
   if (game.isOpen()) {
-    const AddressRange held{static_cast<uint32_t>(candidates.front()),
-                            static_cast<uint32_t>(candidates.back()) + 1};
-    const std::vector<AddressRange> parts =
-        intersect(candidatePageSpans(candidates), committedRanges(game, held));
-
+    // The candidates' pages are read as they are, without asking which are
+    // still committed: that walk costs more calls than it could save, and a
+    // read gives each candidate the outcome its one-byte read would.
     // Pieces arrive in ascending order, so one walk over the list suffices;
     // a candidate that no piece covers could not be read.
     size_t next = 0;
     BlockReader reader(game);
-    for (const AddressRange& part : parts) {
-      reader.read(part, [&](uint32_t address, const uint8_t* bytes, size_t size) {
+    for (const AddressRange& span : candidatePageSpans(candidates)) {
+      reader.read(span, [&](uint32_t address, const uint8_t* bytes, size_t size) {
+        // Locals, so that the stores into the list need not reload them.
+        int32_t* const list = candidates.data();
+        const size_t count = candidates.size();
         const uint64_t end = uint64_t{address} + size;
-        while (next < candidates.size() && static_cast<uint32_t>(candidates[next]) < address) ++next;
-        for (; next < candidates.size() && static_cast<uint32_t>(candidates[next]) < end; ++next) {
-          const uint32_t candidate = static_cast<uint32_t>(candidates[next]);
-          if (bytes[candidate - address] == n) survivors.push_back(candidates[next]);
+        const uint8_t value = n;
+        size_t i = firstAtOrAbove(candidates, next, address);
+        size_t k = kept;
+        for (; i < count && static_cast<uint32_t>(list[i]) < end; ++i) {
+          const int32_t candidate = list[i];
+          list[k] = candidate;
+          k += bytes[static_cast<uint32_t>(candidate) - address] == value;
         }
+        next = i;
+        kept = k;
       });
     }
   }
-  state.candidateCount -= static_cast<int32_t>(candidates.size() - survivors.size());
-  candidates = std::move(survivors);
+  state.candidateCount -= static_cast<int32_t>(candidates.size() - kept);
+  candidates.resize(kept);
 }

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -137,9 +139,9 @@ bool check(bool ok, const char* what) {
 
 // Where the time of one pass goes, from a run through TimedGameMemory.
 template <typename Pass>
-void printBreakdown(const char* key, const ProcessRecord& record, GameMemory& memory, Pass&& pass) {
+void printBreakdown(const char* key, TrainerState state, GameMemory& memory, Pass&& pass) {
   TimedGameMemory timed(memory);
-  const double total = timeMs([&] { pass(timed, record); });
+  const double total = timeMs([&] { pass(state, timed); });
   const double calls = timed.opens.ms + timed.closes.ms + timed.queries.ms + timed.blockReads.ms;
   std::printf("%-15s %.3f ms: open+close %.3f, %d VirtualQueryEx %.3f, %d reads of %llu bytes "
               "(%d failed) %.3f, the rest %.3f\n",
@@ -193,19 +195,33 @@ int main(int argc, char** argv) {
   Samples a, b, f, q, o;
   CandidateList firstPassResult;
   bool wholeRead = true;
+  // Each repetition runs the steps in a rotated order: a step that follows
+  // the 8 MB read runs measurably slower, and no figure should always be it.
+  const std::function<void()> steps[] = {
+      [&] {
+        TrainerState state = stateFor(*target);
+        b.add(timeMs([&] { firstPass(state, memory, kValue); }));
+        firstPassResult = std::move(state.candidates);
+      },
+      [&] {
+        f.add(timeMs([&] {
+          for (const Span& s : spans) readAll(game, s, whole.data() + (s.begin - kFirst));
+        }));
+      },
+      [&] {
+        q.add(timeMs([&] {
+          int n = 0;
+          committedSpans(game, n);
+        }));
+      },
+      [&] { o.add(timeMs([&] { memory.closeGame(memory.openGame(*target)); })); },
+      [&] {
+        a.add(timeMs([&] { wholeRead = wholeRead && readAll(game, {kFirst, kEnd}, whole.data()); }));
+      },
+  };
+  const int stepCount = static_cast<int>(std::size(steps));
   for (int r = 0; r < reps; ++r) {
-    a.add(timeMs([&] { wholeRead = wholeRead && readAll(game, {kFirst, kEnd}, whole.data()); }));
-    TrainerState state = stateFor(*target);
-    b.add(timeMs([&] { firstPass(state, memory, kValue); }));
-    firstPassResult = std::move(state.candidates);
-    f.add(timeMs([&] {
-      for (const Span& s : spans) readAll(game, s, whole.data() + (s.begin - kFirst));
-    }));
-    q.add(timeMs([&] {
-      int n = 0;
-      committedSpans(game, n);
-    }));
-    o.add(timeMs([&] { memory.closeGame(memory.openGame(*target)); }));
+    for (int k = 0; k < stepCount; ++k) steps[(r + k) % stepCount]();
   }
   allOk &= check(wholeRead, "A read the whole range in one call");
   const CandidateList expected = matchesIn(whole, kFirst, {kFirst, kEnd});
@@ -273,13 +289,24 @@ int main(int argc, char** argv) {
     for (const Span& run : runs) d.pageCount += run.size() / kPage;
     std::vector<uint8_t> buffer(kScanLength + kPage);
     CandidateList survivors;
-    for (int r = 0; r < reps; ++r) {
+    auto narrow = [&] {
       TrainerState state = start;
       d.pass.add(timeMs([&] { narrowPass(state, memory, kValue); }));
       survivors = std::move(state.candidates);
+    };
+    auto readPages = [&] {
       d.pages.add(timeMs([&] {
         for (const Span& run : runs) readAll(game, run, buffer.data() + (run.begin - kScanBase));
       }));
+    };
+    for (int r = 0; r < reps; ++r) {
+      if (r % 2 == 0) {
+        narrow();
+        readPages();
+      } else {
+        readPages();
+        narrow();
+      }
     }
     CandidateList wanted;
     for (const int32_t candidate : start.candidates) {
@@ -399,22 +426,18 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\none traced run of each pass:\n");
-  auto first = [](GameMemory& m, const ProcessRecord& record) {
-    TrainerState state = stateFor(record);
-    firstPass(state, m, kValue);
-  };
-  printBreakdown("trace-B", *target, memory, first);
+  auto first = [](TrainerState& state, GameMemory& m) { firstPass(state, m, kValue); };
+  printBreakdown("trace-B", stateFor(*target), memory, first);
   for (const Narrowing& d : narrowings) {
-    char key[16];
+    char key[24];
     std::snprintf(key, sizeof key, "trace-D%zu", d.count);
-    printBreakdown(key, *target, memory, [&](GameMemory& m, const ProcessRecord& record) {
-      TrainerState state = stateFor(record);
-      state.candidates = d.start;
-      state.candidateCount = static_cast<int32_t>(d.start.size());
-      narrowPass(state, m, kValue);
-    });
+    TrainerState state = stateFor(*target);
+    state.candidates = d.start;
+    state.candidateCount = static_cast<int32_t>(d.start.size());
+    printBreakdown(key, std::move(state), memory,
+                   [](TrainerState& s, GameMemory& m) { narrowPass(s, m, kValue); });
   }
-  printBreakdown("trace-E", *holed, memory, first);
+  printBreakdown("trace-E", stateFor(*holed), memory, first);
 
   std::printf("\n");
   printRatio("B/A", "first pass against one read of the whole range", b.median() / a.median());
