@@ -34,6 +34,23 @@ TEST(ReadCounts, FirstPassOverFullyReadableRangeMakesAFewHundredReads) {
   }
 }
 
+// Memory that is not committed fails to read on Windows and reads as zeros
+// under Wine, where a failing read also costs time by its length: skip it.
+TEST(ReadCounts, FirstPassSkipsMemoryThatIsNotCommitted) {
+  for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
+    SCOPED_TRACE(rulesName(rules));
+    FakeGameMemory memory(rules);
+    memory.setPages(kScanBase, 1000, PageKind::Reserved);
+    memory.setPages(0x02C00000, 1, PageKind::Readable);
+    memory.setByte(0x02C00010, 2);
+    TrainerState state = stateWithGame();
+    firstPass(state, memory, 2);
+    EXPECT_EQ(state.candidates, CandidateList{0x02C00010});
+    EXPECT_LE(reads(memory), 4);
+    EXPECT_LE(memory.calls.queryRegion, 10);
+  }
+}
+
 // 100,000 candidates, 50 on each of the 2,000 pages below the last scanned byte.
 class ManyCandidatesTest : public ::testing::Test {
  protected:

@@ -42,6 +42,8 @@ inline void expectCountMatchesList(const TrainerState& state) {
       << "candidateCount differs from the length of candidates";
 }
 
+inline void PrintTo(ReadRules rules, std::ostream* out) { *out << rulesName(rules); }
+
 inline void PrintTo(const ProcessRecord& record, std::ostream* out) {
   *out << "{pid " << record.pid << ", \"" << record.exeName << "\", start " << record.startTime << "}";
 }
