@@ -11,7 +11,7 @@ build=$root/build/win32
 
 bash "$root/tools/install-deps.sh"
 echo "Building the Windows programs ..."
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target veltrane e2e_sim_game e2e_driver >/dev/null
 

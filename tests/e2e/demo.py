@@ -45,10 +45,11 @@ def main():
         time.sleep(args.pause)
 
         say(f"Starting the simulated game (nfs.dat, seed {DEMO_SEED}) ...")
+        started = time.monotonic()
         game = s.start_game(DEMO_SEED)
         say(f"  the game keeps its nitro count at 0x{game['address']:08X}; the tool has to find it")
-        _, took = s.wait_status(repr(RUNNING), lambda t: t == RUNNING, 5)
-        say(f"  status line after {took:.2f} s: {RUNNING}")
+        s.wait_status(repr(RUNNING), lambda t: t == RUNNING, 5)
+        say(f"  status line {time.monotonic() - started:.2f} s after the game was started: {RUNNING}")
         time.sleep(args.pause)
 
         say("Reporting the game's nitro count with Alt+1/2/3 while the game has the focus;")
@@ -72,7 +73,9 @@ def main():
 
         if args.screenshot:
             time.sleep(max(args.pause, 0.2))  # the game repaints its count every 50 ms
-            subprocess.run(["import", "-window", "root", args.screenshot], check=True, timeout=60)
+            # Both windows: the tool at (50, 50) and the game beside it.
+            subprocess.run(["import", "-window", "root", "-crop", "760x270+40+40", "+repage",
+                            args.screenshot], check=True, timeout=60)
             say(f"Screenshot of the display: {args.screenshot}")
         if args.keep_open:
             say("Both windows stay open: press N in the game window to spend nitro and watch it "

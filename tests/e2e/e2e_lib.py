@@ -235,7 +235,10 @@ class Session:
         """Real key events on the X display, with the window of that caption focused."""
         command = ["xdotool", "search", "--name", f"^{re.escape(caption)}$",
                    self.focus_action, "--sync", "key", keys]
-        result = subprocess.run(command, capture_output=True, text=True, timeout=20)
+        try:
+            result = subprocess.run(command, capture_output=True, text=True, timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{' '.join(command)} did not return within 20 s")
         if result.returncode != 0:
             raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
 
