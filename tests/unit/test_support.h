@@ -42,6 +42,13 @@ inline void expectCountMatchesList(const TrainerState& state) {
       << "candidateCount differs from the length of candidates";
 }
 
+inline void PrintTo(const FakeGameMemory::Write& write, std::ostream* out) {
+  char text[32];
+  std::snprintf(text, sizeof text, "{0x%08X <- %u}", static_cast<unsigned>(write.address),
+                unsigned{write.value});
+  *out << text;
+}
+
 inline void PrintTo(ReadRules rules, std::ostream* out) { *out << rulesName(rules); }
 
 inline void PrintTo(const ProcessRecord& record, std::ostream* out) {
