@@ -258,6 +258,18 @@ class Session:
         return path
 
 
+def image_pixels(path, rect=None):
+    """(width, height) of a PNG and its (r, g, b) pixels, of the rect (left, top,
+    width, height) when given."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
+                          text=True, check=True, timeout=60).stdout.split()
+    crop = ["-crop", "{2}x{3}+{0}+{1}".format(*rect), "+repage"] if rect else []
+    text = subprocess.run(["convert", path, *crop, "txt:-"], capture_output=True, text=True,
+                          check=True, timeout=60).stdout
+    pixels = [tuple(map(int, m.groups())) for m in re.finditer(r": \((\d+),(\d+),(\d+)", text)]
+    return (int(size[0]), int(size[1])), pixels
+
+
 def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120):
     """Plays like the user: reports the game's nitro count with Alt+n, then
     changes the count (use one, or refill at 1), until the tool locks.

@@ -16,9 +16,10 @@ import argparse
 import os
 import sys
 
-from e2e_lib import (FULL_NITRO, GAME_CAPTION, HELP_TEXT, HOTKEY_FAILED, LOCK_PERIOD_MS,
-                     LOCKED, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING,
-                     TOOL_CAPTION, Failure, Session, hold_for, report_until_locked, wait_for)
+from e2e_lib import (FULL_NITRO, GAME_CAPTION, HELP_TEXT, HOTKEY_FAILED, LABEL_RECTS,
+                     LOCK_PERIOD_MS, LOCKED, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING,
+                     TOOL_CAPTION, Failure, Session, hold_for, image_pixels, report_until_locked,
+                     wait_for)
 
 # Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
 # the bounds leave room for a loaded machine.
@@ -27,6 +28,7 @@ LOCK_RESTORE_BOUND_MS = 1000
 LOCK_ROUNDS = 6
 QUIET_S = 1.5  # five lock periods: long enough for a wrong write to show
 VICTIM_WATCH_MS = 3000
+BLACK, RED = (0, 0, 0), (255, 0, 0)
 
 
 def expect(condition, expected, seen):
@@ -48,6 +50,19 @@ def start_game_and_wait_detection(s, seed):
     s.say(f"game pid {game['pid']}, nitro at 0x{game['address']:08X}; detected {took:.2f} s "
           f"after its window appeared")
     return game
+
+
+def expect_label_colours(s, png):
+    """As drawn on the display: the help text black, the status line red."""
+    client = tuple(s.driver.ask("tool")["client"][2:])
+    size, _ = image_pixels(png)
+    expect(size == client, f"a screenshot of the client area {client} (no window manager)", size)
+    _, help_pixels = image_pixels(png, LABEL_RECTS["标签1"])
+    _, status_pixels = image_pixels(png, LABEL_RECTS["标签2"])
+    expect(BLACK in help_pixels and all(r == g == b for r, g, b in help_pixels),
+           "标签1 drawn in black on grey only", sorted(set(help_pixels))[:8])
+    expect(RED in status_pixels and BLACK not in status_pixels,
+           "标签2 drawn in red (255, 0, 0)", sorted(set(status_pixels))[:8])
 
 
 def expect_lock_holds(s, rounds):
@@ -90,7 +105,7 @@ def scenario_find_and_lock(s):
     start_game_and_wait_detection(s, seed=20240611)
     counts = report_until_locked(s)
     s.say(f"reports until the lock: {len(counts)}, counts {counts}")
-    s.screenshot(os.path.join(s.out_dir, "screenshot.png"))
+    expect_label_colours(s, s.screenshot(os.path.join(s.out_dir, "screenshot.png")))
 
     expect_lock_holds(s, LOCK_ROUNDS)
     expect(s.status() == LOCKED, f"the status {LOCKED!r} kept while the lock writes", s.status())
