@@ -6,7 +6,8 @@
                            locked, closing the window
   game_gone_while_locked   the game started first; it exits under the lock and
                            its process identifier goes to another process
-  hotkey_taken             another process holds Alt+1 when the tool starts
+  hotkey_taken             another process holds Alt+1 when the tool starts;
+                           the tool closed under the lock
 
 e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
 Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
@@ -110,6 +111,11 @@ def scenario_find_and_lock(s):
     expect_lock_holds(s, LOCK_ROUNDS)
     expect(s.status() == LOCKED, f"the status {LOCKED!r} kept while the lock writes", s.status())
 
+    # Reporting the held count again keeps the address and the lock.
+    s.press(GAME_CAPTION, f"alt+{FULL_NITRO}")
+    expect_lock_holds(s, 2)
+    expect(s.status() == LOCKED, f"the status {LOCKED!r} after Alt+3 at 3", s.status())
+
     # Alt+1 while the counter is held at 3 drops the locked address; from then
     # on the game's counter is its own.
     s.press(GAME_CAPTION, "alt+1")
@@ -184,9 +190,14 @@ def scenario_hotkey_taken(s):
     s.say(f"reports with Alt+2 and Alt+3 until the lock: {len(counts)}, counts {counts}")
     expect_lock_holds(s, 2)
     s.driver.ask("release-hotkey 0x31")
-    s.close_game()
+
+    # Closing the tool under the lock ends it and its writes: the game is its own again.
     code = s.close_tool()
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+    lowered = s.driver.ask("use")["nitro"]
+    steady = s.driver.ask(f"watch-steady {int(QUIET_S * 1000)}")["values"]
+    expect(steady == [lowered], f"the nitro to stay at {lowered} once the tool is closed", steady)
+    s.close_game()
 
 
 SCENARIOS = {
