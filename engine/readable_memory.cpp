@@ -41,7 +41,7 @@ void BlockReader::read(AddressRange range, const ReadableBytes& visit) {
   uint32_t address = range.begin;
   while (address < range.end) {
     // Blocks end on page boundaries, so a retry below starts inside one page.
-    const uint32_t blockEnd = std::min(range.end, pageStart(address + kBlockSize));
+    const uint32_t blockEnd = std::min(range.end, pageStart(address + blockSize_));
     uint32_t next = address + static_cast<uint32_t>(readSpan(address, blockEnd, visit));
     // The block stopped short: go on page by page; a page that fails is skipped.
     while (next < blockEnd) {

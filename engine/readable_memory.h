@@ -13,8 +13,11 @@
 #include "engine/game_session.h"
 
 inline constexpr uint32_t kPageSize = 0x1000;
-// Largest single read. Under Wine a failing read costs time in proportion to
-// its length, so blocks stay modest.
+// Largest single read of memory not read before. Under Wine a read that
+// fails after a readable start costs about 0.5 us for each byte before the
+// failure (Wine then fetches the span word by word), so such blocks stay
+// modest; a read that fails at its first page costs no more than one that
+// succeeds.
 inline constexpr uint32_t kBlockSize = 0x10000;
 
 inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }
@@ -37,15 +40,18 @@ using ReadableBytes = std::function<void(uint32_t address, const uint8_t* bytes,
 
 class BlockReader {
  public:
-  explicit BlockReader(const GameSession& game) : game_(game), buffer_(kBlockSize) {}
+  // blockSize: the largest single read, a multiple of kPageSize.
+  explicit BlockReader(const GameSession& game, uint32_t blockSize = kBlockSize)
+      : game_(game), blockSize_(blockSize), buffer_(blockSize) {}
 
   // Reports every readable byte of range to visit, in ascending order.
   void read(AddressRange range, const ReadableBytes& visit);
 
  private:
-  // One read of at most kBlockSize bytes; returns how many leading bytes came.
+  // One read of at most blockSize_ bytes; returns how many leading bytes came.
   size_t readSpan(uint32_t address, uint32_t end, const ReadableBytes& visit);
 
   const GameSession& game_;
+  uint32_t blockSize_;
   std::vector<uint8_t> buffer_;
 };

@@ -11,6 +11,11 @@ namespace {
 // few unneeded pages costs less than another read call.
 constexpr uint32_t kMergeGap = 4 * kPageSize;
 
+// Largest read of the narrowing. Its pages were all read by the first pass,
+// so a failure partway through, the case that makes long reads costly, is
+// rarer than there; fewer calls matter more.
+constexpr uint32_t kNarrowBlockSize = 2 * kBlockSize;
+
 // Room made for the first pass's results before it starts, as a share of the
 // bytes it reads: more than game data usually yields for one value, so the
 // list is seldom copied while it grows. Room that stays unused is never
@@ -36,13 +41,13 @@ size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t add
       candidates.begin());
 }
 
-// The pages that hold candidates, grouped into reads of at most kBlockSize.
+// The pages that hold candidates, grouped into reads of at most kNarrowBlockSize.
 std::vector<AddressRange> candidatePageSpans(const CandidateList& candidates) {
   std::vector<AddressRange> spans;
   for (size_t i = 0; i < candidates.size();) {
     const uint32_t page = pageStart(static_cast<uint32_t>(candidates[i]));
     if (!spans.empty() && page - spans.back().end <= kMergeGap &&
-        page + kPageSize - spans.back().begin <= kBlockSize) {
+        page + kPageSize - spans.back().begin <= kNarrowBlockSize) {
       spans.back().end = page + kPageSize;
     } else {
       spans.push_back({page, page + kPageSize});
@@ -90,7 +95,7 @@ void narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
     // Pieces arrive in ascending order, so one walk over the list suffices;
     // a candidate that no piece covers could not be read.
     size_t next = 0;
-    BlockReader reader(game);
+    BlockReader reader(game, kNarrowBlockSize);
     for (const AddressRange& span : candidatePageSpans(candidates)) {
       reader.read(span, [&](uint32_t address, const uint8_t* bytes, size_t size) {
         // Locals, so that the stores into the list need not reload them.

@@ -358,6 +358,23 @@ int main(int argc, char** argv) {
   allOk &= check(edgesOk, "E's holes fail one-byte reads, their neighbours do not");
   allOk &= check(holedResult == holedTruth, "E found exactly what page-wise reads find");
 
+  // ED: narrowing 10,000 candidates spread over the holed target's pieces.
+  Samples ed;
+  CandidateList holedNarrowed;
+  const CandidateList holedStart = spreadOver(holedSpans, 10000);
+  for (int r = 0; r < reps; ++r) {
+    TrainerState state = stateFor(*holed);
+    state.candidates = holedStart;
+    state.candidateCount = static_cast<int32_t>(holedStart.size());
+    ed.add(timeMs([&] { narrowPass(state, memory, kValue); }));
+    holedNarrowed = std::move(state.candidates);
+  }
+  CandidateList holedNarrowTruth;
+  std::set_intersection(holedStart.begin(), holedStart.end(), holedTruth.begin(), holedTruth.end(),
+                        std::back_inserter(holedNarrowTruth));
+  allOk &= check(holedNarrowed == holedNarrowTruth,
+                 "ED kept exactly what page-wise reads of the holed target keep");
+
   // What one read costs: by its length, and when it fails, by where.
   struct SingleRead {
     const char* key;
@@ -414,6 +431,7 @@ int main(int argc, char** argv) {
     printRow(key, what, d.pages);
   }
   printRow("E", "firstPass, target with unreadable stretches", e);
+  printRow("ED", "narrowPass, 10000 candidates, target with unreadable stretches", ed);
   for (const SingleRead& read : singleReads) printRow(read.key, read.what, read.ms);
 
   std::printf("\ncandidates: B %zu (whole-range read %zu, C sample %zu of B's %zu there), "
@@ -452,5 +470,7 @@ int main(int argc, char** argv) {
     printRatio(key, "narrowing against reading its pages once", d.pass.median() / d.pages.median());
   }
   printRatio("E/B", "first pass with holes against without", e.median() / b.median());
+  printRatio("ED/D10000", "narrowing with holes against without",
+             ed.median() / narrowings.front().pass.median());
   return allOk ? 0 : 3;
 }
