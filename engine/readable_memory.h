@@ -14,10 +14,9 @@
 
 inline constexpr uint32_t kPageSize = 0x1000;
 // Largest single read of memory not read before. Under Wine a read that
-// fails after a readable start costs about 0.5 us for each byte before the
-// failure (Wine then fetches the span word by word), so such blocks stay
-// modest; a read that fails at its first page costs no more than one that
-// succeeds.
+// fails after a readable start costs 0.3 to 0.5 us for each byte before the
+// failure (Wine then fetches the span word by word), so blocks stay modest;
+// a read that fails at its first page costs no more than one that succeeds.
 inline constexpr uint32_t kBlockSize = 0x10000;
 
 inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }

@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
 
   // E: the first pass over a target whose pieces have unreadable stretches.
   GameSession holedGame(memory, *holed);
-  Samples e, eSpans;
+  Samples e;
   CandidateList holedResult;
   int holedQueries = 0;
   const std::vector<Span> holedSpans = committedSpans(holedGame, holedQueries);

@@ -4,8 +4,7 @@
 // Commits the pieces of bench_layout.h, fills them with bytes like a game's
 // data (zeros, small counters, floats, pointers), and with "holes" also takes
 // the stretches kHoles away from the Linux side. Then it prints
-// "ready WINPID LINUXPID" and runs a frame loop, as a game does, until stdin
-// ends or says "exit".
+// "ready WINPID LINUXPID" and runs a frame loop until stdin ends or says "exit".
 #include <windows.h>
 
 #include <atomic>
@@ -99,10 +98,11 @@ int main(int argc, char** argv) {
   std::atomic<bool> stop{false};
   HANDLE watcher = CreateThread(nullptr, 0, watchInput, &stop, 0, nullptr);
   if (watcher == nullptr) return fail("thread");
-  // About 60 frames a second; each one changes a few bytes, as game logic does.
-  volatile uint8_t* frameCounter = static_cast<volatile uint8_t*>(at(bench::kPieces[3].base));
+  // About 60 frames a second, as a game runs. The counter lives on the stack,
+  // outside the scanned range, so every read of the pieces sees the same bytes.
+  volatile uint32_t frames = 0;
   while (!stop.load()) {
-    frameCounter[0] = static_cast<uint8_t>(frameCounter[0] + 1);
+    frames = frames + 1;
     Sleep(16);
   }
   WaitForSingleObject(watcher, INFINITE);
