@@ -5,6 +5,8 @@
 
 void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
   releaseAll();
+  // Registered on the main window itself: WM_HOTKEY goes to the window a
+  // hotkey was registered for, and the main window's procedure handles it.
   owner_ = owner;
   for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
     const HotkeyRow& hotkey = kHotkeyRows[row];
