@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win_handle.h"
 #include "tests/e2e/json_line.h"
 #include "tests/e2e/pid_reuse.h"
 #include "tests/e2e/sim_game_protocol.h"
@@ -185,13 +186,13 @@ JsonLine processes(const Args& args) {
   std::wstring name;
   if (args.size() > 1) name.assign(args[1].begin(), args[1].end());
   JsonArray pids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  WinHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
     if (name == entry.szExeFile) pids.add(std::to_string(entry.th32ProcessID));
   }
-  CloseHandle(snapshot);
   return JsonLine().raw("pids", pids.str());
 }
 

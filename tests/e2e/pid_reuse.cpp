@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/win_handle.h"
+
 namespace {
 
 constexpr int kMaxAttempts = 8;
@@ -15,12 +17,11 @@ DWORD WINAPI doNothing(void*) { return 0; }
 // Creates a thread, waits for its end and closes it; returns its identifier.
 DWORD spin() {
   DWORD id = 0;
-  HANDLE thread = CreateThread(nullptr, kSpinStack, doNothing, nullptr,
-                               STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
-  if (thread == nullptr) return 0;
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
-  return id;
+  WinHandle thread(CreateThread(nullptr, kSpinStack, doNothing, nullptr,
+                                STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
+  if (!thread) return 0;
+  WaitForSingleObject(thread.get(), INFINITE);
+  return id;  // free again once the handle is closed
 }
 
 // Spins until a thread gets `wanted`; gives the identifier handed out just
@@ -74,21 +75,20 @@ ReuseOutcome runVictimUnderPid(DWORD pid, const Victim& victim) {
       outcome.failure = "CreateProcess failed: " + std::to_string(GetLastError());
       return outcome;
     }
-    CloseHandle(process.hThread);
+    WinHandle victimThread(process.hThread);
+    WinHandle victimProcess(process.hProcess);
     if (process.dwProcessId != pid) {
       // Another process took an identifier in between; the old one is still free.
-      TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, INFINITE);
-      CloseHandle(process.hProcess);
+      TerminateProcess(victimProcess.get(), 1);
+      WaitForSingleObject(victimProcess.get(), INFINITE);
       continue;
     }
     outcome.reused = true;
-    if (WaitForSingleObject(process.hProcess, victim.watchMs + kVictimGraceMs) != WAIT_OBJECT_0) {
-      TerminateProcess(process.hProcess, 1);
+    if (WaitForSingleObject(victimProcess.get(), victim.watchMs + kVictimGraceMs) != WAIT_OBJECT_0) {
+      TerminateProcess(victimProcess.get(), 1);
       outcome.failure = "the victim did not end";
     }
-    GetExitCodeProcess(process.hProcess, &outcome.victimExit);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(victimProcess.get(), &outcome.victimExit);
     return outcome;
   }
   outcome.failure = "every created process got another identifier";

@@ -118,10 +118,9 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 uint64_t seedFromCommandLine() {
   int count = 0;
-  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-  uint64_t seed = count > 1 ? std::wcstoull(args[1], nullptr, 10) : GetTickCount();
-  LocalFree(args);
-  return seed;
+  std::unique_ptr<LPWSTR, decltype(&LocalFree)> args(CommandLineToArgvW(GetCommandLineW(), &count),
+                                                     &LocalFree);
+  return args && count > 1 ? std::wcstoull(args.get()[1], nullptr, 10) : GetTickCount();
 }
 
 }  // namespace
