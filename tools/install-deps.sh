@@ -3,7 +3,7 @@
 set -euo pipefail
 
 native=(g++ cmake make googletest libgtest-dev libbenchmark-dev)
-windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix)
+windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix python3)
 
 missing=()
 for p in "${native[@]}" "${windows[@]}"; do
