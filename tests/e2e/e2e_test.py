@@ -47,7 +47,7 @@ def start_tool_alone(s):
 
 def start_game_and_wait_detection(s, seed):
     game = s.start_game(seed)
-    status, took = s.wait_status(repr(RUNNING), lambda t: t == RUNNING, DETECTION_BOUND_S)
+    _, took = s.wait_status(repr(RUNNING), lambda t: t == RUNNING, DETECTION_BOUND_S)
     s.say(f"game pid {game['pid']}, nitro at 0x{game['address']:08X}; detected {took:.2f} s "
           f"after its window appeared")
     return game
