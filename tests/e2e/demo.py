@@ -11,6 +11,8 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
 from e2e_lib import (FULL_NITRO, LOCKED, RUNNING, Failure, Session, report_until_locked)
 
 DEMO_SEED = 2011

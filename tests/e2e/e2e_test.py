@@ -17,6 +17,8 @@ import argparse
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
 from e2e_lib import (FULL_NITRO, GAME_CAPTION, HELP_TEXT, HOTKEY_FAILED, LABEL_RECTS,
                      LOCK_PERIOD_MS, LOCKED, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING,
                      TOOL_CAPTION, Failure, Session, hold_for, image_pixels, report_until_locked,
