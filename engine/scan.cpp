@@ -101,11 +101,11 @@ void narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
         // Locals, so that the stores into the list need not reload them.
         int32_t* const list = candidates.data();
         const size_t count = candidates.size();
-        const uint64_t end = uint64_t{address} + size;
+        const uint32_t last = address + static_cast<uint32_t>(size - 1);
         const uint8_t value = n;
         size_t i = firstAtOrAbove(candidates, next, address);
         size_t k = kept;
-        for (; i < count && static_cast<uint32_t>(list[i]) < end; ++i) {
+        for (; i < count && static_cast<uint32_t>(list[i]) <= last; ++i) {
           const int32_t candidate = list[i];
           list[k] = candidate;
           k += bytes[static_cast<uint32_t>(candidate) - address] == value;

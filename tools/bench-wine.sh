@@ -3,10 +3,10 @@
 # platform's own limits and one-byte reads (bench/win/bench_scan), and the
 # first exact-byte scan of the peer scanner scanmem over the same committed
 # regions of the same target. Prints every figure and the ratios.
-#   tools/bench-wine.sh [REPS]      REPS repetitions of each figure (default 11)
+#   tools/bench-wine.sh [REPS]      REPS repetitions of each figure (default 15)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-reps=${1:-11}
+reps=${1:-15}
 build=$root/build/win32-bench
 wine_dir=$build/wine
 

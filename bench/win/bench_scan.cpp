@@ -4,7 +4,7 @@
 //   bench_scan PID HOLED_PID [REPS]
 // PID and HOLED_PID are Windows process ids of two running bench_target
 // processes, the second started with "holes". Every figure is the median of
-// REPS runs (default 11; the one-byte reads fewer, they take seconds), and
+// REPS runs (default 15; the one-byte reads fewer, they take seconds), and
 // the runs of the compared figures are interleaved so that drift of the
 // machine hits them alike.
 #include <windows.h>
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_scan PID HOLED_PID [REPS]\n");
     return 2;
   }
-  const int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+  const int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
   const int byteReps = std::max(1, std::min(reps, 3));
   const std::optional<ProcessRecord> target = recordOf(std::strtoul(argv[1], nullptr, 10));
   const std::optional<ProcessRecord> holed = recordOf(std::strtoul(argv[2], nullptr, 10));
