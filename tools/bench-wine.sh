@@ -15,7 +15,11 @@ bash "$root/tools/install-deps.sh"
 if ! command -v scanmem >/dev/null; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends scanmem >/dev/null
+  export DEBIAN_FRONTEND=noninteractive
+  # On a fresh machine the package lists may not be fetched yet.
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends scanmem >/dev/null 2>&1 ||
+    { "${sudo_cmd[@]}" apt-get update -qq &&
+      "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends scanmem >/dev/null; }
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
