@@ -25,7 +25,6 @@ inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPage
 struct AddressRange {
   uint32_t begin = 0;
   uint32_t end = 0;
-  friend bool operator==(const AddressRange&, const AddressRange&) = default;
 };
 
 // The parts of range not reported as free or reserved, ascending, adjacent
