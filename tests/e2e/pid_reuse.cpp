@@ -4,41 +4,13 @@
 #include <string>
 
 #include "platform/win_handle.h"
+#include "tests/win/identifier_cycling.h"
 
 namespace {
 
 constexpr int kMaxAttempts = 8;
 constexpr long kMaxSpinsPerPhase = 50000;
-constexpr SIZE_T kSpinStack = 64 * 1024;
 constexpr DWORD kVictimGraceMs = 15000;
-
-DWORD WINAPI doNothing(void*) { return 0; }
-
-// Creates a thread, waits for its end and closes it; returns its identifier.
-DWORD spin() {
-  DWORD id = 0;
-  WinHandle thread(CreateThread(nullptr, kSpinStack, doNothing, nullptr,
-                                STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
-  if (!thread) return 0;
-  WaitForSingleObject(thread.get(), INFINITE);
-  return id;  // free again once the handle is closed
-}
-
-// Spins until a thread gets `wanted`; gives the identifier handed out just
-// before it through `before`.
-bool spinUntil(DWORD wanted, DWORD& before, long& spins) {
-  DWORD previous = 0;
-  for (long i = 0; i < kMaxSpinsPerPhase; ++i) {
-    DWORD id = spin();
-    ++spins;
-    if (id == wanted) {
-      before = previous;
-      return true;
-    }
-    previous = id;
-  }
-  return false;
-}
 
 std::wstring victimCommandLine(const Victim& victim) {
   wchar_t self[MAX_PATH] = {};
@@ -56,15 +28,8 @@ ReuseOutcome runVictimUnderPid(DWORD pid, const Victim& victim) {
   std::wstring commandLine = victimCommandLine(victim);
   while (outcome.attempts < kMaxAttempts) {
     ++outcome.attempts;
-    DWORD before = 0, ignored = 0;
-    if (!spinUntil(pid, before, outcome.spins)) {
-      outcome.failure = "no thread was given the identifier: another process holds it";
-      return outcome;
-    }
-    // `before` is 0 when the identifier came up on the first thread; then
-    // there is no turn to wait for and the attempt is left to chance.
-    if (before != 0 && !spinUntil(before, ignored, outcome.spins)) {
-      outcome.failure = "the identifier handed out before it never came up again";
+    if (const char* failure = makeNextIdentifier(pid, kMaxSpinsPerPhase, outcome.spins)) {
+      outcome.failure = failure;
       return outcome;
     }
     STARTUPINFOW startup = {};

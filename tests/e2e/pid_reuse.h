@@ -1,11 +1,5 @@
-// Handing a process identifier that has just been freed to a new process.
-//
-// Wine gives out process and thread identifiers from one pool and, once it is
-// large enough, reuses freed ones first-in first-out. Short-lived threads each
-// take the oldest free identifier and free it again, so they walk the queue:
-// when the thread that got `pid` is gone, the queue goes round once more until
-// the identifier handed out just before it comes up; then `pid` is at the head
-// and the next process created gets it.
+// Running a process of the tests under the identifier of one that has exited
+// (see tests/win/identifier_cycling.h for how the identifier is made next).
 #pragma once
 
 #include <windows.h>

@@ -10,26 +10,15 @@
 #include "engine/trainer_state.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
+#include "tests/win/identifier_cycling.h"
 #include "tests/win/stand_in_process.h"
 
 namespace {
 
 constexpr uint32_t kLocked = 0x02A02FFF;  // the stand-in plants 2 here
 constexpr int kAttempts = 3;
-constexpr DWORD kTurnBound = 20000;  // identifiers handed out before giving up
+constexpr long kTurnBound = 20000;  // identifiers handed out before giving up
 constexpr ULONGLONG kGoneTimeoutMs = 10000;
-
-DWORD WINAPI doNothing(void*) { return 0; }
-
-// Runs one short-lived thread and returns the identifier it was given.
-DWORD cycleIdentifier() {
-  DWORD id = 0;
-  const WinHandle thread(
-      CreateThread(nullptr, 0x10000, doNothing, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
-  if (!thread) return 0;
-  WaitForSingleObject(thread.get(), INFINITE);
-  return id;
-}
 
 bool waitUntilGone(DWORD pid) {
   const ULONGLONG deadline = GetTickCount64() + kGoneTimeoutMs;
@@ -41,25 +30,10 @@ bool waitUntilGone(DWORD pid) {
   return false;
 }
 
-// Cycles identifiers until wanted is handed out; returns the one handed out
-// just before it, or 0 when it does not come within the bound.
-DWORD cycleUntil(DWORD wanted) {
-  DWORD previous = 0;
-  for (DWORD i = 0; i < kTurnBound; ++i) {
-    const DWORD id = cycleIdentifier();
-    if (id == wanted) return previous;
-    previous = id;
-  }
-  return 0;
-}
-
 // Starts a stand-in on the identifier of a process that has exited.
 std::unique_ptr<StandInProcess> startOnIdentifierOf(DWORD oldPid) {
-  const DWORD before = cycleUntil(oldPid);
-  if (before == 0) return nullptr;
-  // One turn later the identifier before it comes up again, and the next one
-  // handed out is oldPid: the next process gets it.
-  if (cycleUntil(before) == 0) return nullptr;
+  long threads = 0;
+  if (makeNextIdentifier(oldPid, kTurnBound, threads) != nullptr) return nullptr;
   return std::make_unique<StandInProcess>();
 }
 
