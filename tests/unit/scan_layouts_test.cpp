@@ -16,9 +16,11 @@
 namespace {
 
 constexpr uint32_t kPage = kFakePageSize;
-constexpr uint32_t kBase = kScanBase;
-constexpr uint32_t kFirstScanned = kScanBase + 1;
-constexpr uint32_t kLastScanned = kScanBase + kScanLength;  // 0x03000000
+// The ends of the scanned range, typed out rather than derived from the
+// scan's own constants, so that a slip in those fails here.
+constexpr uint32_t kBase = 0x02830000;  // its page holds the first scanned byte
+constexpr uint32_t kFirstScanned = 0x02830001;
+constexpr uint32_t kLastScanned = 0x03000000;
 constexpr uint32_t kPagesToLastScanned = (kLastScanned - kBase) / kPage + 1;
 
 bool readableUnder(PageKind kind, ReadRules rules) {
