@@ -4,6 +4,7 @@
 
 #include "engine/byte_match.h"
 #include "engine/readable_memory.h"
+#include "engine/scan_search.h"
 
 namespace {
 
@@ -21,25 +22,6 @@ constexpr uint32_t kNarrowBlockSize = 2 * kBlockSize;
 // list is seldom copied while it grows. Room that stays unused is never
 // touched and costs no memory.
 constexpr uint32_t kBytesPerReservedCandidate = 8;
-
-// Position of the first candidate at or above address, searching from `from`
-// in growing steps: candidates are ascending and usually close together.
-size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
-  size_t step = 1;
-  size_t low = from;
-  size_t high = from;
-  while (high < candidates.size() && static_cast<uint32_t>(candidates[high]) < address) {
-    low = high + 1;
-    high += step;
-    step *= 2;
-  }
-  high = std::min(high, candidates.size());
-  return static_cast<size_t>(
-      std::lower_bound(candidates.begin() + static_cast<std::ptrdiff_t>(low),
-                       candidates.begin() + static_cast<std::ptrdiff_t>(high), address,
-                       [](int32_t c, uint32_t a) { return static_cast<uint32_t>(c) < a; }) -
-      candidates.begin());
-}
 
 // The pages that hold candidates, grouped into reads of at most kNarrowBlockSize.
 std::vector<AddressRange> candidatePageSpans(const CandidateList& candidates) {
@@ -98,20 +80,22 @@ void narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
     BlockReader reader(game, kNarrowBlockSize);
     for (const AddressRange& span : candidatePageSpans(candidates)) {
       reader.read(span, [&](uint32_t address, const uint8_t* bytes, size_t size) {
-        // Locals, so that the stores into the list need not reload them.
-        int32_t* const list = candidates.data();
-        const size_t count = candidates.size();
-        const uint32_t last = address + static_cast<uint32_t>(size - 1);
+        // Candidates below the piece could not be read and are dropped. The
+        // loop runs over exactly the candidates the piece holds, so it tests
+        // no end address and its values fit a 32-bit build's registers.
+        const size_t from = firstAtOrAbove(candidates, next, address);
+        const size_t to = firstAtOrAbove(candidates, from, address + static_cast<uint32_t>(size));
+        const int32_t* in = candidates.data() + from;
+        const int32_t* const stop = candidates.data() + to;
+        int32_t* out = candidates.data() + kept;
         const uint8_t value = n;
-        size_t i = firstAtOrAbove(candidates, next, address);
-        size_t k = kept;
-        for (; i < count && static_cast<uint32_t>(list[i]) <= last; ++i) {
-          const int32_t candidate = list[i];
-          list[k] = candidate;
-          k += bytes[static_cast<uint32_t>(candidate) - address] == value;
+        while (in != stop) {
+          const int32_t candidate = *in++;
+          *out = candidate;
+          out += bytes[static_cast<uint32_t>(candidate) - address] == value;
         }
-        next = i;
-        kept = k;
+        next = to;
+        kept = static_cast<size_t>(out - candidates.data());
       });
     }
   }

@@ -1,0 +1,73 @@
+// The vector compare against the byte-by-byte loop it stands for, over
+// buffers whose matches fall on and around its 16- and 32-byte steps.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/byte_match.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+CandidateList plainMatches(const std::vector<uint8_t>& bytes, size_t offset, size_t size,
+                           uint8_t value, uint32_t firstAddress, CandidateList out) {
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[offset + i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
+  }
+  return out;
+}
+
+struct Fill {
+  const char* name;
+  uint8_t (*byteAt)(size_t index, std::mt19937& random);
+};
+
+const Fill kFills[] = {
+    {"no byte matches", [](size_t, std::mt19937&) { return uint8_t{0}; }},
+    {"every byte matches", [](size_t, std::mt19937&) { return uint8_t{2}; }},
+    {"every other byte matches", [](size_t i, std::mt19937&) { return uint8_t(i % 2 == 0 ? 2 : 3); }},
+    {"step edges match",
+     [](size_t i, std::mt19937&) {
+       const size_t at = i % 32;
+       return uint8_t(at == 0 || at == 15 || at == 16 || at == 31 ? 2 : 1);
+     }},
+    {"game-like, one byte in twenty",
+     [](size_t, std::mt19937& random) { return uint8_t(random() % 20 == 0 ? 2 : random() % 4 * 64); }},
+    {"any byte value", [](size_t, std::mt19937& random) { return uint8_t(random()); }},
+};
+
+TEST(AppendMatches, FindsWhatTheByteLoopFinds) {
+  std::mt19937 random(7);
+  for (const Fill& fill : kFills) {
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = fill.byteAt(i, random);
+    // Sizes on both sides of the 32-byte steps, from starts that are not
+    // 16-byte aligned, for the value that matches and one that does not.
+    for (const size_t offset : {size_t{0}, size_t{1}, size_t{13}}) {
+      for (const size_t size : {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 96, 255, 287}) {
+        for (const uint8_t value : {uint8_t{2}, uint8_t{3}}) {
+          SCOPED_TRACE(std::string(fill.name) + ", offset " + std::to_string(offset) + ", size " +
+                       std::to_string(size) + ", value " + std::to_string(value));
+          const uint32_t firstAddress = 0x02830001 + static_cast<uint32_t>(offset);
+          CandidateList found{0x02800000};  // appended to, never replaced
+          appendMatches(bytes.data() + offset, size, value, firstAddress, found);
+          EXPECT_TRUE(sameCandidates(
+              found, plainMatches(bytes, offset, size, value, firstAddress, {0x02800000})));
+        }
+      }
+    }
+  }
+}
+
+// Long enough that the scratch room past the results is made more than once.
+TEST(AppendMatches, KeepsEveryMatchOfALongDenseRun) {
+  std::vector<uint8_t> bytes(100000, 1);
+  for (size_t i = 0; i < bytes.size(); i += 3) bytes[i] = 2;
+  CandidateList found;
+  appendMatches(bytes.data(), bytes.size(), 1, 0x02900000, found);
+  EXPECT_TRUE(sameCandidates(found, plainMatches(bytes, 0, bytes.size(), 1, 0x02900000, {})));
+}
+
+}  // namespace
