@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the tool's first pass and narrowing under Wine against the
-# platform's own limits and one-byte reads (bench/win/bench_scan), and the
+# platform's own limits and one-byte reads (bench/win/bench_scan), the scan's
+# clever parts against their plain forms (bench/win/bench_forms), and the
 # first exact-byte scan of the peer scanner scanmem over the same committed
-# regions of the same target. Prints every figure and the ratios.
+# regions of the same target. Prints every figure and the ratios; what they
+# show is in bench/README.md.
 #   tools/bench-wine.sh [REPS]      REPS repetitions of each figure (default 15)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +26,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_scan bench_target >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_scan bench_forms bench_target >/dev/null
 
 work=$(mktemp -d)
 target_fds=()
@@ -66,6 +68,14 @@ echo "== the tool's scan (bench_scan, $reps repetitions)"
 bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_scan.exe" \
   "$plain_win" "$holed_win" "$reps" 2>"$work/bench.err" | tr -d '\r' | tee "$work/bench.txt" || {
   echo "bench_scan failed: $(cat "$work/bench.err")" >&2
+  exit 1
+}
+
+echo
+echo "== the scan against the plain forms of its parts (bench_forms, $((2 * reps + 1)) repetitions)"
+bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_forms.exe" \
+  "$plain_win" "$((2 * reps + 1))" 2>"$work/forms.err" | tr -d '\r' || {
+  echo "bench_forms failed: $(cat "$work/forms.err")" >&2
   exit 1
 }
 

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> whole(kScanLength);
   Samples a, b, f, q, o;
   CandidateList firstPassResult;
-  bool wholeRead = true;
+  bool wholeRead = true, piecesRead = true, samePieces = true;
   // Each repetition runs the steps in a rotated order: a step that follows
   // the 8 MB read runs measurably slower, and no figure should always be it.
   const std::function<void()> steps[] = {
@@ -205,14 +205,21 @@ int main(int argc, char** argv) {
       },
       [&] {
         f.add(timeMs([&] {
-          for (const Span& s : spans) readAll(game, s, whole.data() + (s.begin - kFirst));
+          for (const Span& s : spans) {
+            piecesRead = readAll(game, s, whole.data() + (s.begin - kFirst)) && piecesRead;
+          }
         }));
       },
       [&] {
+        std::vector<Span> found;
         q.add(timeMs([&] {
           int n = 0;
-          committedSpans(game, n);
+          found = committedSpans(game, n);
         }));
+        samePieces = samePieces && found.size() == spans.size() &&
+                     std::equal(found.begin(), found.end(), spans.begin(), [](Span x, Span y) {
+                       return x.begin == y.begin && x.end == y.end;
+                     });
       },
       [&] { o.add(timeMs([&] { memory.closeGame(memory.openGame(*target)); })); },
       [&] {
@@ -224,6 +231,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < stepCount; ++k) steps[(r + k) % stepCount]();
   }
   allOk &= check(wholeRead, "A read the whole range in one call");
+  allOk &= check(piecesRead, "F read every committed piece whole");
+  allOk &= check(samePieces, "Q found the same pieces every time");
   const CandidateList expected = matchesIn(whole, kFirst, {kFirst, kEnd});
   allOk &= check(firstPassResult == expected, "B found exactly the matches of the whole-range read");
 
@@ -280,6 +289,7 @@ int main(int argc, char** argv) {
   std::vector<Narrowing> narrowings;
   for (const size_t count : {size_t{10000}, size_t{200000}}) {
     Narrowing d{count, {}, {}, {}};
+    bool pagesRead = true;
     TrainerState start = stateFor(*target);
     start.candidates = spreadOver(spans, count);
     start.candidateCount = static_cast<int32_t>(start.candidates.size());
@@ -296,7 +306,9 @@ int main(int argc, char** argv) {
     };
     auto readPages = [&] {
       d.pages.add(timeMs([&] {
-        for (const Span& run : runs) readAll(game, run, buffer.data() + (run.begin - kScanBase));
+        for (const Span& run : runs) {
+          pagesRead = readAll(game, run, buffer.data() + (run.begin - kScanBase)) && pagesRead;
+        }
       }));
     };
     for (int r = 0; r < reps; ++r) {
@@ -315,6 +327,7 @@ int main(int argc, char** argv) {
     d.survivors = survivors.size();
     d.start = start.candidates;
     allOk &= check(survivors == wanted, "D kept exactly the candidates that still hold the value");
+    allOk &= check(pagesRead, "P read every page that holds a candidate");
     narrowings.push_back(std::move(d));
   }
 
