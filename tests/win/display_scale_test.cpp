@@ -3,6 +3,7 @@
 // text whole in the label's own font, and a move to a monitor of another scale.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,7 +12,7 @@
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "resources/texts.h"
-#include "tests/win/window_probe.h"
+#include "tests/support/window_probe.h"
 #include "ui/gbk_text.h"
 #include "ui/main_window.h"
 
@@ -149,6 +150,30 @@ class DisplayScaleTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window_;
 };
 
+// This program carries the exe's manifest; the system reads the settings as
+// it would for the exe, so a misspelt element or namespace reads as missing.
+TEST(ManifestTest, DeclaresPerMonitorV2AwarenessWithSystemAwarenessElsewhere) {
+  struct Case {
+    const wchar_t* space;
+    const wchar_t* setting;
+    const wchar_t* value;
+  };
+  const Case cases[] = {
+      {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness",
+       L"PerMonitorV2, System"},
+      // Read by Windows before 10 1607, which knows no dpiAwareness.
+      {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware", L"true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting);
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    ASSERT_TRUE(QueryActCtxSettingsW(0, nullptr, c.space, c.setting, value, 64, &written))
+        << "error " << GetLastError();
+    EXPECT_STREQ(value, c.value);
+  }
+}
+
 TEST(DisplayScalePrefixTest, ProgramsStartAtTheRequestedLogPixels) {
   const char* requested = std::getenv("VELTRANE_LOG_PIXELS");
   if (requested == nullptr) GTEST_SKIP() << "VELTRANE_LOG_PIXELS is not set";
@@ -185,7 +210,7 @@ TEST_F(DisplayScaleTest, EveryLabelsTextFitsItInTheMessageFontOfTheDpi) {
   std::printf("at %u DPI, font height %ld:\n", dpi_, expected.lfHeight);
   expectTextsFit(*window_, true);
   window_->showStatus(texts::kGameNotRunningOnHotkey);
-  EXPECT_EQ(textOf(window_->label(Label::标签2)), fromGbk(texts::kGameNotRunningOnHotkey));
+  EXPECT_EQ(windowText(window_->label(Label::标签2)), fromGbk(texts::kGameNotRunningOnHotkey));
 }
 
 // A move to a monitor of each other scale, then back: the window takes the
