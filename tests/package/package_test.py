@@ -9,7 +9,8 @@ package_test.py --zip Z --exe E --version V --objdump O --readme README.md
                   and `sha256sum -c` accepts it
   the version     of project() in the exe's version resource and manifest
   the guide       UTF-8 with a BOM, CR LF, every character in GBK, and it
-                  names every status line and message the tool shows
+                  names every status line and message the tool shows, as
+                  tests/support/expected_texts.txt states them
   the imports     only system DLLs, and no function newer than the Windows
                   the README and the guide state
 """
@@ -26,22 +27,19 @@ import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+from e2e_lib import read_expected_texts  # noqa: E402
+
 ARGS = None
 
 EXE_NAME = "veltrane.exe"
 GUIDE_NAME = "README.txt"
 SUMS_NAME = "SHA256SUMS"
 
-# What the tool shows, as the players see it: the status lines (the count
-# after "找到结果：" varies) and the hotkey failure messages.
-STATUS_LINES = [
-    "NFS11未运行，请先运行NFS11",
-    "NFS11已运行，请进入游戏按相应热键",
-    "找到结果：",
-    "氮气已锁定",
-    "NFS11未运行，请先运行NFS11。并务必进入一个游戏",
-]
-MESSAGES = ["热键ALT+1注册失败", "热键ALT+2注册失败", "热键ALT+3注册失败"]
+# Texts of expected_texts.txt that the guide need not quote: the caption and
+# the help text, which the tool's window shows for itself.
+NOT_IN_GUIDE = {"caption", "help"}
 
 # The oldest Windows the README and the guide name. The tool opens the game
 # with PROCESS_QUERY_LIMITED_INFORMATION, which Vista introduced, so the floor
@@ -215,8 +213,12 @@ class Guide(unittest.TestCase):
                 self.assertEqual(outside, [], line)
 
     def test_names_every_status_line_and_message(self):
-        for shown in STATUS_LINES + MESSAGES:
-            with self.subTest(text=shown):
+        texts = read_expected_texts()
+        self.assertIn("locked", texts, "expected_texts.txt was not read")
+        for name, shown in texts.items():
+            if name in NOT_IN_GUIDE:
+                continue
+            with self.subTest(name=name):
                 self.assertIn(shown, self.text)
 
     @staticmethod
