@@ -219,7 +219,7 @@ class Guide(unittest.TestCase):
             if name in NOT_IN_GUIDE:
                 continue
             with self.subTest(name=name):
-                self.assertIn(shown, self.text)
+                self.assertTrue(shown in self.text, f"the guide does not name {shown!r}")
 
     @staticmethod
     def _in_gbk(character):
