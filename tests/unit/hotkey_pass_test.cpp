@@ -8,6 +8,7 @@
 #include "engine/detection.h"
 #include "engine/lock.h"
 #include "engine/scan.h"
+#include "tests/unit/expected_status.h"
 #include "tests/unit/fake_game_memory.h"
 #include "tests/unit/fake_process_list.h"
 #include "tests/unit/recording_ui.h"
@@ -23,7 +24,7 @@ constexpr int32_t kAlt3 = 0xC003;
 constexpr uint32_t kPages = 0x02900000;  // sixteen readable pages, all zero
 constexpr int32_t kNitro = 0x02900ABC;
 
-const std::string kNotRunningOnHotkey = "status NFS11未运行，请先运行NFS11。并务必进入一个游戏";
+const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
 
 // The program's state as start-up leaves it: zeroed, hotkeys registered,
 // initPassState run.
@@ -127,7 +128,7 @@ TEST_F(HotkeyPassTest, EachHotkeyReportsItsCount) {
 
 TEST_F(HotkeyPassTest, FirstPassFindingNothingShowsZeroEveryTime) {
   detectGame();
-  const Calls zero = {"status 找到结果：0", "cue PassDoneCue"};
+  const Calls zero = {statusCall("results_found", "0"), "cue PassDoneCue"};
   EXPECT_EQ(press(kAlt2), 1);
   EXPECT_EQ(ui.calls, zero);
   EXPECT_EQ(state.firstPassPending, 0);
@@ -143,8 +144,8 @@ TEST_F(HotkeyPassTest, FirstPassFindingOneAddressLocksAtOnce) {
   memory.setByte(kNitro, 2);
   detectGame();
   EXPECT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：1", "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", "status 氮气已锁定"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(state.candidateCount, 1);
   EXPECT_EQ(state.passBusy, 0);
@@ -159,20 +160,20 @@ TEST_F(HotkeyPassTest, NarrowingCountsDownToTheLock) {
   }
   detectGame();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：4", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "4"), "cue PassDoneCue"}));
 
   ui.calls.clear();
   memory.setByte(0x02900010, 2);
   memory.setByte(kNitro, 2);
   memory.setByte(0x0290F000, 2);
   EXPECT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：3", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "3"), "cue PassDoneCue"}));
 
   ui.calls.clear();
   memory.setByte(kNitro, 1);
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：1", "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", "status 氮气已锁定"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
@@ -191,8 +192,8 @@ class LockedPhaseTest : public HotkeyPassTest {
 
 TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgain) {
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：1", "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", "status 氮气已锁定"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   onLockTick(state, memory);
   EXPECT_EQ(memory.writes, (std::vector<FakeGameMemory::Write>{{kNitro, 3}}));
@@ -201,7 +202,7 @@ TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgain) {
 TEST_F(LockedPhaseTest, Alt1EmptiesTheListAndLeavesTheTimerRunning) {
   EXPECT_EQ(press(kAlt1), 1);
   // No "timer 时钟2 0": the lock timer keeps ticking over nothing.
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：0", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "0"), "cue PassDoneCue"}));
   EXPECT_TRUE(state.candidates.empty());
   EXPECT_EQ(state.candidateCount, 0);
   memory.resetCalls();
