@@ -190,13 +190,13 @@ int main(int argc, char** argv) {
   std::printf("committed %zu pieces, %llu bytes, %d VirtualQueryEx calls\n", spans.size(),
               static_cast<unsigned long long>(committedBytes), queries);
 
-  // A, B, F, Q and O, interleaved.
+  // B, F, Q and O, interleaved.
   std::vector<uint8_t> whole(kScanLength);
   Samples a, b, f, q, o;
   CandidateList firstPassResult;
   bool wholeRead = true, piecesRead = true, samePieces = true;
-  // Each repetition runs the steps in a rotated order: a step that follows
-  // the 8 MB read runs measurably slower, and no figure should always be it.
+  // Each repetition runs the steps in a rotated order, so that drift of the
+  // machine and what one step leaves behind hit every figure alike.
   const std::function<void()> steps[] = {
       [&] {
         TrainerState state = stateFor(*target);
@@ -222,13 +222,16 @@ int main(int argc, char** argv) {
                      });
       },
       [&] { o.add(timeMs([&] { memory.closeGame(memory.openGame(*target)); })); },
-      [&] {
-        a.add(timeMs([&] { wholeRead = wholeRead && readAll(game, {kFirst, kEnd}, whole.data()); }));
-      },
   };
   const int stepCount = static_cast<int>(std::size(steps));
   for (int r = 0; r < reps; ++r) {
     for (int k = 0; k < stepCount; ++k) steps[(r + k) % stepCount]();
+  }
+  // The whole-range read runs on its own: interleaved with the others it
+  // made them slower for longer than one step (B by about 30 % in one run),
+  // which no rotation evens out.
+  for (int r = 0; r < reps; ++r) {
+    a.add(timeMs([&] { wholeRead = readAll(game, {kFirst, kEnd}, whole.data()) && wholeRead; }));
   }
   allOk &= check(wholeRead, "A read the whole range in one call");
   allOk &= check(piecesRead, "F read every committed piece whole");
