@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
   }
   bool edgesOk = true;
   uint32_t holeBytes = 0;
-  for (const bench::Piece& hole : bench::kHoles) {
+  for (const bench::Span& hole : bench::kHoles) {
     holeBytes += hole.size;
     const auto readable = [&](uint32_t a) {
       return memory.readByte(holedGame.handle(), static_cast<int32_t>(a)).has_value();

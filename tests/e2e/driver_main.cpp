@@ -25,21 +25,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win_handle.h"
 #include "tests/e2e/json_line.h"
 #include "tests/e2e/pid_reuse.h"
-#include "tests/e2e/sim_game_protocol.h"
+#include "tests/e2e/race_game_layout.h"
+#include "tests/support/game_window_protocol.h"
 #include "tests/e2e/victim.h"
-#include "tests/e2e/window_probe.h"
+#include "tests/support/window_probe.h"
 
 namespace {
 
 constexpr wchar_t kToolCaption[] = L"Veltrane";
-constexpr wchar_t kDialogClass[] = L"#32770";
-constexpr int kMessageTextId = 0xFFFF;  // the static holding a message box's text
 constexpr UINT kResponseTimeoutMs = 1000;
 constexpr LRESULT kNoAnswer = -1;
 
@@ -49,10 +49,9 @@ uint32_t number(const Args& args, size_t index) {
   return index < args.size() ? static_cast<uint32_t>(std::strtoul(args[index].c_str(), nullptr, 0)) : 0;
 }
 
-std::string rectJson(const RECT& rect) {
+std::string rectJson(const Rect& rect) {
   char json[64];
-  std::snprintf(json, sizeof json, "[%ld,%ld,%ld,%ld]", rect.left, rect.top, rect.right - rect.left,
-                rect.bottom - rect.top);
+  std::snprintf(json, sizeof json, "[%d,%d,%d,%d]", rect.left, rect.top, rect.width, rect.height);
   return json;
 }
 
@@ -71,9 +70,9 @@ HWND handleOf(const Args& args, size_t index) {
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(number(args, index)));
 }
 
-HWND gameWindow() { return findMainWindow(sim_game::kCaption); }
+HWND gameWindow() { return findMainWindow(stand_in::kGameCaption); }
 
-int nitro() { return static_cast<int>(ask(gameWindow(), sim_game::kReadNitro, kNoAnswer)); }
+int nitro() { return static_cast<int>(ask(gameWindow(), stand_in::kReadNitro, kNoAnswer)); }
 
 double nowMs() {
   LARGE_INTEGER count, frequency;
@@ -87,7 +86,7 @@ JsonLine tool(const Args&) {
   if (window == nullptr) return JsonLine().field("found", false);
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  RECT client;
+  RECT client{};
   GetClientRect(window, &client);
   JsonArray children;
   for (const WindowInfo& child : directChildren(window)) children.add(windowJson(child));
@@ -97,33 +96,31 @@ JsonLine tool(const Args&) {
       .field("caption", windowText(window))
       .field("visible", IsWindowVisible(window) != FALSE)
       .field("responsive", responds(window, kResponseTimeoutMs))
-      .raw("client", rectJson(client))
+      .raw("client", rectJson({0, 0, client.right, client.bottom}))
       .raw("children", children.str());
 }
 
 JsonLine dialogs(const Args&) {
   JsonArray list;
   for (const WindowInfo& window : topLevelWindows()) {
-    if (window.className != kDialogClass) continue;
+    if (!isMessageBox(window.hwnd)) continue;
     HWND owner = GetWindow(window.hwnd, GW_OWNER);
-    HWND text = GetDlgItem(window.hwnd, kMessageTextId);
+    const std::optional<std::wstring> text = messageBoxText(window.hwnd);
     list.add(JsonLine()
                  .field("hwnd", static_cast<int64_t>(reinterpret_cast<uintptr_t>(window.hwnd)))
                  .field("pid", static_cast<int64_t>(window.pid))
                  .field("caption", window.text)
                  .field("visible", window.visible)
                  .field("owner", static_cast<int64_t>(reinterpret_cast<uintptr_t>(owner)))
-                 .field("text", text != nullptr ? windowText(text) : std::wstring())
-                 .field("hasText", text != nullptr)
+                 .field("text", text.value_or(std::wstring()))
+                 .field("hasText", text.has_value())
                  .str());
   }
   return JsonLine().raw("dialogs", list.str());
 }
 
 JsonLine clickOk(const Args& args) {
-  HWND button = GetDlgItem(handleOf(args, 1), IDOK);
-  if (button == nullptr) return JsonLine().field("ok", false).field("why", "no IDOK button");
-  ask(button, BM_CLICK, kNoAnswer);
+  if (!pressOk(handleOf(args, 1))) return JsonLine().field("ok", false).field("why", "no IDOK button");
   return JsonLine().field("ok", true);
 }
 
@@ -141,7 +138,7 @@ JsonLine game(const Args&) {
       .field("pid", static_cast<int64_t>(pid))
       .field("nitro", static_cast<int64_t>(nitro()))
       .field("address", static_cast<int64_t>(static_cast<uint32_t>(
-                            ask(window, sim_game::kNitroAddress, 0))));
+                            ask(window, stand_in::kNitroAddress, 0))));
 }
 
 JsonLine tellGame(UINT message) {
@@ -153,10 +150,10 @@ JsonLine watchLock(const Args& args) {
   double bound = number(args, 2);
   JsonArray lowered, delays;
   for (uint32_t i = 0; i < rounds; ++i) {
-    lowered.add(std::to_string(ask(gameWindow(), sim_game::kUseNitro, kNoAnswer)));
+    lowered.add(std::to_string(ask(gameWindow(), stand_in::kUseNitro, kNoAnswer)));
     double start = nowMs(), delay = -1;
     while (nowMs() - start < bound) {
-      if (nitro() == sim_game::kFullNitro) {
+      if (nitro() == race_game::kFullNitro) {
         delay = nowMs() - start;
         break;
       }
@@ -229,8 +226,8 @@ const Command kCommands[] = {
     {"close-tool", [](const Args&) { return closeWindow(findMainWindow(kToolCaption)); }},
     {"close-game", [](const Args&) { return closeWindow(gameWindow()); }},
     {"game", game},
-    {"use", [](const Args&) { return tellGame(sim_game::kUseNitro); }},
-    {"refill", [](const Args&) { return tellGame(sim_game::kRefill); }},
+    {"use", [](const Args&) { return tellGame(stand_in::kUseNitro); }},
+    {"refill", [](const Args&) { return tellGame(stand_in::kRefill); }},
     {"watch-lock", watchLock},
     {"watch-steady", watchSteady},
     {"processes", processes},

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/win_handle.h"
-#include "tests/win/identifier_cycling.h"
+#include "tests/support/identifier_cycling.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Running a process of the tests under the identifier of one that has exited
-// (see tests/win/identifier_cycling.h for how the identifier is made next).
+// (see tests/support/identifier_cycling.h for how the identifier is made next).
 #pragma once
 
 #include <windows.h>

@@ -10,9 +10,11 @@
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "resources/texts.h"
-#include "tests/win/stand_in_layout.h"
+#include "tests/win/platform_game_layout.h"
 #include "tests/win/stand_in_process.h"
-#include "tests/win/window_probe.h"
+#include "tests/support/window_probe.h"
+#include "tests/win/message_box_watcher.h"
+#include "tests/win/message_pump.h"
 #include "ui/gbk_text.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"
@@ -99,7 +101,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, WindowAndLabelsSitWhereTheLayoutPutsThem) {
-  EXPECT_EQ(textOf(window_->handle()), L"Veltrane");
+  EXPECT_EQ(windowText(window_->handle()), L"Veltrane");
   EXPECT_EQ(windowRect(window_->handle()), (Rect{50, 50, 380, 250}));
   struct Case {
     const char* name;
@@ -122,18 +124,18 @@ TEST_F(MainWindowTest, WindowAndLabelsSitWhereTheLayoutPutsThem) {
 }
 
 TEST_F(MainWindowTest, LabelsShowTheHelpTextAndTheInitialStatus) {
-  EXPECT_EQ(textOf(label(Label::标签1)), kHelpTextUtf16);
-  EXPECT_EQ(textOf(label(Label::标签1)), fromGbk(texts::kHelpText));
-  EXPECT_EQ(textOf(label(Label::标签2)), kNotRunningUtf16);
-  EXPECT_EQ(textOf(label(Label::标签2)), fromGbk(texts::kGameNotRunning));
-  EXPECT_EQ(textOf(label(Label::标签3)), L"");
+  EXPECT_EQ(windowText(label(Label::标签1)), kHelpTextUtf16);
+  EXPECT_EQ(windowText(label(Label::标签1)), fromGbk(texts::kHelpText));
+  EXPECT_EQ(windowText(label(Label::标签2)), kNotRunningUtf16);
+  EXPECT_EQ(windowText(label(Label::标签2)), fromGbk(texts::kGameNotRunning));
+  EXPECT_EQ(windowText(label(Label::标签3)), L"");
 }
 
 TEST_F(MainWindowTest, ShowStatusReplacesTheWholeStatusLine) {
   window_->showStatus(texts::kGameNotRunningOnHotkey);
   window_->showStatus(texts::kNitroLocked);
-  EXPECT_EQ(textOf(label(Label::标签2)), kLockedUtf16);
-  EXPECT_EQ(textOf(label(Label::标签1)), kHelpTextUtf16);
+  EXPECT_EQ(windowText(label(Label::标签2)), kLockedUtf16);
+  EXPECT_EQ(windowText(label(Label::标签1)), kHelpTextUtf16);
 }
 
 TEST_F(MainWindowTest, StatusLineIsRedAndHelpTextBlack) {
@@ -250,7 +252,7 @@ class MainWindowWithGameTest : public MainWindowTest {
     MainWindowTest::SetUp();
   }
 
-  bool statusIs(const wchar_t* text) const { return textOf(label(Label::标签2)) == text; }
+  bool statusIs(const wchar_t* text) const { return windowText(label(Label::标签2)) == text; }
 
   StandInProcess game_;
 };
@@ -258,7 +260,7 @@ class MainWindowWithGameTest : public MainWindowTest {
 TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
   ASSERT_TRUE(startUp(0).empty());
   EXPECT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs))
-      << "status after " << kTickTimeoutMs << " ms: " << testing::PrintToString(textOf(label(Label::标签2)));
+      << "status after " << kTickTimeoutMs << " ms: " << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.exeName, "nfs.dat");
   EXPECT_NE(state_.gameProcess.startTime, 0u);
@@ -277,7 +279,7 @@ TEST_F(MainWindowWithGameTest, GameRunningDuringTheFailureBoxIsFoundAfterIt) {
   ASSERT_EQ(boxes, std::vector<std::wstring>{L"热键ALT+2注册失败"});
   EXPECT_TRUE(pumpUntil([&] { return state_.gameFound == 1 && statusIs(kRunningUtf16); }, kTickTimeoutMs))
       << "gameFound " << state_.gameFound << ", status "
-      << testing::PrintToString(textOf(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::标签2)));
 }
 
 TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) {
@@ -291,7 +293,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   // Alt+3: the stand-in holds 3 at five scanned addresses.
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(L"找到结果：5"); }, kTickTimeoutMs))
-      << testing::PrintToString(textOf(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::标签2)));
 
   // The game changes four of them; the next Alt+3 leaves one and locks it.
   constexpr uint32_t kNitro = 0x02C2ABCD;
@@ -305,7 +307,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   }
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(kLockedUtf16); }, kTickTimeoutMs))
-      << testing::PrintToString(textOf(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kNitro)});
 
   // The game spends its nitro; 时钟2 puts 3 back.

@@ -11,7 +11,7 @@
 #include "engine/trainer_state.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
-#include "tests/win/identifier_cycling.h"
+#include "tests/support/identifier_cycling.h"
 #include "tests/win/stand_in_process.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "platform/process_times.h"
-#include "tests/win/stand_in_layout.h"
+#include "tests/win/platform_game_layout.h"
 #include "tests/win/stand_in_process.h"
 
 namespace {
@@ -37,7 +37,7 @@ class StandInTest : public ::testing::Test {
 };
 
 uint8_t plantedOr(uint32_t address, uint8_t otherwise) {
-  for (const stand_in::PlantedByte& planted : stand_in::kPlanted) {
+  for (const platform_game::PlantedByte& planted : platform_game::kPlanted) {
     if (planted.address == address) return planted.value;
   }
   return otherwise;
@@ -145,7 +145,7 @@ TEST_F(StandInTest, OpensOnlyTheProcessThatWasListed) {
 TEST_F(StandInTest, ReadsEveryPlantedByte) {
   const GameSession game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
-  for (const stand_in::PlantedByte& planted : stand_in::kPlanted) {
+  for (const platform_game::PlantedByte& planted : platform_game::kPlanted) {
     SCOPED_TRACE(testing::Message() << std::hex << planted.address);
     EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(planted.address)), planted.value);
   }
@@ -155,7 +155,7 @@ TEST_F(StandInTest, ReadingUnmappedMemoryFails) {
   const GameSession game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kHole)), std::nullopt);
-  EXPECT_EQ(memory_.readByte(nullptr, static_cast<int32_t>(stand_in::kScanFirst)), std::nullopt);
+  EXPECT_EQ(memory_.readByte(nullptr, static_cast<int32_t>(platform_game::kScanFirst)), std::nullopt);
 }
 
 TEST_F(StandInTest, WritesExactlyOneByteIntoTheStandIn) {
@@ -174,10 +174,10 @@ TEST_F(StandInTest, WritesExactlyOneByteIntoTheStandIn) {
 TEST_F(StandInTest, ReadsAWholePieceInOneBlock) {
   const GameSession game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
-  const stand_in::Piece piece = stand_in::kPieces[1];
-  std::vector<uint8_t> bytes(piece.size, 0xEE);
-  ASSERT_EQ(memory_.readBlock(game.handle(), piece.base, bytes.data(), bytes.size()), piece.size);
-  for (uint32_t i = 0; i < piece.size; ++i) {
+  const platform_game::Piece piece = platform_game::kPieces[1];
+  std::vector<uint8_t> bytes(piece.committedSize, 0xEE);
+  ASSERT_EQ(memory_.readBlock(game.handle(), piece.base, bytes.data(), bytes.size()), piece.committedSize);
+  for (uint32_t i = 0; i < piece.committedSize; ++i) {
     ASSERT_EQ(bytes[i], plantedOr(piece.base + i, 0)) << std::hex << "at " << piece.base + i;
   }
 }
@@ -187,7 +187,7 @@ TEST_F(StandInTest, BlockReadOfUnmappedMemoryCopiesNothing) {
   ASSERT_TRUE(game.isOpen());
   std::vector<uint8_t> bytes(0x1000);
   EXPECT_EQ(memory_.readBlock(game.handle(), kHole, bytes.data(), bytes.size()), 0u);
-  EXPECT_EQ(memory_.readBlock(nullptr, stand_in::kPieces[1].base, bytes.data(), bytes.size()), 0u);
+  EXPECT_EQ(memory_.readBlock(nullptr, platform_game::kPieces[1].base, bytes.data(), bytes.size()), 0u);
 }
 
 // A span from readable into unreadable memory: the block read may copy only
@@ -231,7 +231,7 @@ TEST_F(StandInTest, BlockReaderGivesEveryAddressTheOutcomeOfAOneByteRead) {
 TEST_F(StandInTest, DescribesCommittedAndReservedRegions) {
   const GameSession game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
-  const stand_in::Piece piece = stand_in::kPieces[1];
+  const platform_game::Piece piece = platform_game::kPieces[1];
   const uint32_t address = piece.base + 0x1234;
   const std::optional<MemoryRegion> inside = memory_.queryRegion(game.handle(), address);
   ASSERT_TRUE(inside.has_value());
@@ -239,12 +239,12 @@ TEST_F(StandInTest, DescribesCommittedAndReservedRegions) {
   EXPECT_LE(piece.base, inside->base);
   EXPECT_LE(inside->base, address);
   EXPECT_LT(address, inside->base + inside->size);
-  EXPECT_LE(inside->base + inside->size, piece.base + piece.size);
+  EXPECT_LE(inside->base + inside->size, piece.base + piece.committedSize);
   EXPECT_TRUE(inside->committed);
 
-  const std::optional<MemoryRegion> after = memory_.queryRegion(game.handle(), piece.base + piece.size);
+  const std::optional<MemoryRegion> after = memory_.queryRegion(game.handle(), piece.base + piece.committedSize);
   ASSERT_TRUE(after.has_value());
-  EXPECT_EQ(after->base, piece.base + piece.size);
+  EXPECT_EQ(after->base, piece.base + piece.committedSize);
   EXPECT_FALSE(after->committed);
 }
 
@@ -265,9 +265,9 @@ TEST_F(EngineOverStandInTest, FirstPassFindsExactlyThePlantedBytesOfTheRange) {
   for (const uint8_t n : {1, 2, 3}) {
     SCOPED_TRACE(testing::Message() << "n = " << int{n});
     CandidateList expected;
-    for (const stand_in::PlantedByte& planted : stand_in::kPlanted) {
-      if (planted.value == n && planted.address >= stand_in::kScanFirst &&
-          planted.address < stand_in::kScanEnd) {
+    for (const platform_game::PlantedByte& planted : platform_game::kPlanted) {
+      if (planted.value == n && planted.address >= platform_game::kScanFirst &&
+          planted.address < platform_game::kScanEnd) {
         expected.push_back(static_cast<int32_t>(planted.address));
       }
     }

@@ -54,7 +54,7 @@ StandInProcess::StandInProcess() {
   const std::optional<std::string> line = readLine(kStartTimeoutMs);
   if (!line) {
     failure_ = "the stand-in did not report ready within " + std::to_string(kStartTimeoutMs) + " ms";
-  } else if (*line != "ready") {
+  } else if (line->rfind("ready ", 0) != 0) {
     failure_ = "the stand-in reported: " + *line;
   }
 }

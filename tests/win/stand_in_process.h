@@ -1,5 +1,5 @@
-// Runs the stand-in game (nfs.dat, built next to the test program) for one
-// test and talks to it over its stdin and stdout.
+// Runs the stand-in game (nfs.dat, built next to the test program, see
+// platform_game_main.cpp) for one test and talks to it over its stdin and stdout.
 #pragma once
 
 #include <cstdint>

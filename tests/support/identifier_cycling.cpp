@@ -1,4 +1,4 @@
-#include "tests/win/identifier_cycling.h"
+#include "tests/support/identifier_cycling.h"
 
 #include "platform/win_handle.h"
 

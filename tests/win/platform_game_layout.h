@@ -1,36 +1,30 @@
-// Where the stand-in game keeps its memory, shared by the stand-in and the
+// The stand-in game of the platform and window tests: where it keeps its
+// memory and which bytes it holds, shared by the stand-in (nfs.dat) and the
 // tests that read it from outside.
 #pragma once
 
 #include <cstdint>
 
-namespace stand_in {
+#include "tests/support/stand_in_layout.h"
+
+namespace platform_game {
+
+using stand_in::Piece;
+using stand_in::PlantedByte;
 
 // Reserved as a whole before anything is committed, so no other allocation of
 // the process can land in the scanned range and every byte there is known.
-inline constexpr uint32_t kReservedBase = 0x02830000;
-inline constexpr uint32_t kReservedEnd = 0x03010000;
+inline constexpr stand_in::Span kReservation = {0x02830000, 0x03010000 - 0x02830000};
 
-struct Piece {
-  uint32_t base;
-  uint32_t size;
-};
-
-// Committed read-write pieces inside the reservation.
+// Committed read-write pieces: four inside the reservation, and one directly
+// below the 0x20000000 hole that Wine leaves unmapped, so that readable memory
+// is followed at once by memory that cannot be read.
 inline constexpr Piece kPieces[] = {
-    {0x02830000, 0x1000},   // the range's first page; its first byte is not scanned
-    {0x02A00000, 0x3000},   // three pages
-    {0x02C10000, 0x20000},  // larger than one read block
-    {0x02FFF000, 0x2000},   // the page holding the range's last byte, and the one after it
-};
-
-// Directly below the 0x20000000 hole that Wine leaves unmapped: readable
-// memory followed at once by memory that cannot be read.
-inline constexpr Piece kBelowHole = {0x1FFF0000, 0x10000};
-
-struct PlantedByte {
-  uint32_t address;
-  uint8_t value;
+    {0x02830000, 0x1000, 0x1000},    // the range's first page; its first byte is not scanned
+    {0x02A00000, 0x3000, 0x3000},    // three pages
+    {0x02C10000, 0x20000, 0x20000},  // larger than one read block
+    {0x02FFF000, 0x2000, 0x2000},    // the page holding the range's last byte, and the one after it
+    {0x1FFF0000, 0x10000, 0x10000},  // up to the hole
 };
 
 inline constexpr PlantedByte kPlanted[] = {
@@ -52,9 +46,15 @@ inline constexpr PlantedByte kPlanted[] = {
     {0x1FFFFFFF, 2},  // last byte before the hole
 };
 
+inline constexpr stand_in::Layout kLayout = {
+    .reservation = kReservation,
+    .pieces = kPieces,
+    .planted = kPlanted,
+};
+
 // First address of the scanned range and one past its last, as the engine's
 // constants give them.
 inline constexpr uint32_t kScanFirst = 0x02830001;
 inline constexpr uint32_t kScanEnd = 0x03000001;
 
-}  // namespace stand_in
+}  // namespace platform_game

@@ -1,27 +1,17 @@
-// A stand-in for the racing game, run under the image name "nfs.dat": its
-// memory (sim_game_memory.h) and a window showing the nitro count.
-//
-//   nfs.dat [SEED]     SEED (decimal) fixes the layout, the counter's address
-//                      and every decoy byte; without it the tick count is used.
-//
-// Keys in its window: N uses one nitro, R refills. A test drives it with the
-// messages of sim_game_protocol.h instead.
-#include <windows.h>
-#include <shellapi.h>
+#include "tests/support/game_window.h"
 
-#include <cstdint>
 #include <cwchar>
-#include <memory>
 
-#include "tests/e2e/sim_game_memory.h"
-#include "tests/e2e/sim_game_protocol.h"
+#include "tests/support/game_window_protocol.h"
+
+namespace stand_in {
 
 namespace {
 
 constexpr UINT_PTR kRepaintTimer = 1;
 constexpr UINT kRepaintPeriodMs = 50;  // the lock writes from outside; show them soon
 constexpr int kLeft = 460, kTop = 50, kWidth = 320, kHeight = 170;
-constexpr int kExitNoMemory = 3;
+constexpr int kExitNoWindow = 3;
 
 class Font {
  public:
@@ -38,9 +28,8 @@ class Font {
 };
 
 struct GameWindow {
-  explicit GameWindow(uint64_t seed) : memory(seed), seed(seed) {}
-  sim_game::GameMemory memory;
-  uint64_t seed;
+  StandInMemory& memory;
+  std::wstring footer;
   Font big{56, FW_BOLD};
   Font small{16, FW_NORMAL};
   int shownNitro = -1;
@@ -58,17 +47,15 @@ void onPaint(HWND window, GameWindow& game) {
   SetBkMode(dc, TRANSPARENT);
   game.shownNitro = game.memory.readNitro();
 
-  wchar_t line[64];
-  std::swprintf(line, 64, L"Nitro: %d", game.shownNitro);
+  wchar_t line[32];
+  std::swprintf(line, 32, L"Nitro: %d", game.shownNitro);
   HGDIOBJ old = SelectObject(dc, game.big.get());
   RECT top = {client.left, client.top + 10, client.right, client.top + 80};
   DrawTextW(dc, line, -1, &top, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
 
   SelectObject(dc, game.small.get());
-  std::swprintf(line, 64, L"N: use nitro    R: refill    seed %llu",
-                static_cast<unsigned long long>(game.seed));
   RECT bottom = {client.left, client.top + 90, client.right, client.top + 120};
-  DrawTextW(dc, line, -1, &bottom, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  DrawTextW(dc, game.footer.c_str(), -1, &bottom, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
   SelectObject(dc, old);
   EndPaint(window, &paint);
 }
@@ -99,13 +86,13 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam == 'n' || wParam == 'N') return afterChange(window, game->memory.useNitro());
       if (wParam == 'r' || wParam == 'R') return afterChange(window, game->memory.refill());
       return 0;
-    case sim_game::kUseNitro:
+    case kUseNitro:
       return afterChange(window, game->memory.useNitro());
-    case sim_game::kRefill:
+    case kRefill:
       return afterChange(window, game->memory.refill());
-    case sim_game::kReadNitro:
+    case kReadNitro:
       return game->memory.readNitro();
-    case sim_game::kNitroAddress:
+    case kNitroAddress:
       return static_cast<LRESULT>(game->memory.nitroAddress());
     case WM_DESTROY:
       KillTimer(window, kRepaintTimer);
@@ -116,30 +103,20 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-uint64_t seedFromCommandLine() {
-  int count = 0;
-  std::unique_ptr<LPWSTR, decltype(&LocalFree)> args(CommandLineToArgvW(GetCommandLineW(), &count),
-                                                     &LocalFree);
-  return args && count > 1 ? std::wcstoull(args.get()[1], nullptr, 10) : GetTickCount();
-}
-
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  auto game = std::make_unique<GameWindow>(seedFromCommandLine());
-  if (!game->memory.ok()) return kExitNoMemory;
-
+int runGameWindow(HINSTANCE instance, StandInMemory& memory, const std::wstring& footer) {
+  GameWindow game{memory, footer};
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  windowClass.lpszClassName = sim_game::kWindowClass;
+  windowClass.lpszClassName = kGameWindowClass;
   RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, sim_game::kWindowClass, sim_game::kCaption,
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
-                                nullptr, nullptr, instance, game.get());
-  if (window == nullptr) return kExitNoMemory;
+  HWND window = CreateWindowExW(0, kGameWindowClass, kGameCaption, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                kLeft, kTop, kWidth, kHeight, nullptr, nullptr, instance, &game);
+  if (window == nullptr) return kExitNoWindow;
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -148,3 +125,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   return static_cast<int>(message.wParam);
 }
+
+}  // namespace stand_in

@@ -1,0 +1,64 @@
+#include "tests/e2e/race_game_layout.h"
+
+#include "tests/support/prng.h"
+
+namespace race_game {
+
+namespace {
+
+// The tool scans 0x02830001..0x03000000; the pieces go from its base page.
+constexpr uint32_t kAreaBase = 0x02830000;
+constexpr uint32_t kAreaEnd = 0x03010000;
+constexpr uint32_t kScannedFirst = 0x02830001;
+constexpr uint32_t kScannedLast = 0x03000000;
+constexpr uint32_t kGranule = 0x10000;  // VirtualAlloc's reservation unit
+
+constexpr uint32_t kSlots = 6;
+constexpr uint32_t kSlotGranules = (kAreaEnd - kAreaBase) / kGranule / kSlots;  // 21
+constexpr uint32_t kMinPieceGranules = 2;
+constexpr uint32_t kMaxPieceGranules = 5;
+constexpr uint32_t kHalfCommittedSlot = 2;
+
+// Share of the committed bytes rewritten on every change of the counter, in
+// percent. With about 13 % of the bytes equal to each of 1, 2 and 3, a decoy
+// survives a report with a new count only when it was rewritten to that count:
+// 6 % x 13 %, so each report keeps under 1 % of the candidates and three to
+// five reports leave the counter alone.
+constexpr uint32_t kChurnPercent = 6;
+
+// The bytes come from a stream of their own, apart from the one that placed
+// the pieces.
+constexpr uint64_t kByteStreamSalt = 0x6E69747230ull;
+
+}  // namespace
+
+std::vector<stand_in::Piece> piecesFor(uint64_t seed) {
+  std::vector<stand_in::Piece> pieces;
+  Prng prng(seed);
+  for (uint32_t slot = 0; slot < kSlots; ++slot) {
+    const uint32_t granules = kMinPieceGranules + prng.below(kMaxPieceGranules - kMinPieceGranules + 1);
+    uint32_t offset;
+    if (slot == 0) {
+      offset = 0;  // the range's base page: its first byte is never scanned
+    } else if (slot == kSlots - 1) {
+      offset = kSlotGranules - granules;  // up to kAreaEnd, past the last scanned byte
+    } else {
+      offset = 1 + prng.below(kSlotGranules - granules - 1);  // free granules either side
+    }
+    const uint32_t base = kAreaBase + (slot * kSlotGranules + offset) * kGranule;
+    const uint32_t size = granules * kGranule;
+    pieces.push_back({base, size, slot == kHalfCommittedSlot ? size / 2 : size});
+  }
+  return pieces;
+}
+
+stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces) {
+  return {
+      .pieces = pieces,
+      .fill = stand_in::Fill::Decoys,
+      .seed = seed ^ kByteStreamSalt,
+      .counter = stand_in::Counter{kScannedFirst, kScannedLast, kFullNitro, kChurnPercent},
+  };
+}
+
+}  // namespace race_game

@@ -1,0 +1,25 @@
+// The stand-in game of the end-to-end tests: pieces committed across the range
+// the tool scans, filled with bytes in which 1, 2 and 3 are common, one of
+// them the nitro counter. Every change of the counter churns a share of the
+// other bytes. One seed fixes the pieces, the counter's address and every byte.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tests/support/stand_in_layout.h"
+
+namespace race_game {
+
+inline constexpr uint8_t kFullNitro = 3;
+
+// The pieces for one seed: separate allocations with free gaps between them,
+// the first at the range's base page, the last covering the range's last
+// byte, and one whose reservation is only half committed.
+std::vector<stand_in::Piece> piecesFor(uint64_t seed);
+
+// The whole layout for the seed, over its pieces (which must outlive it).
+stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces);
+
+}  // namespace race_game

@@ -1,0 +1,37 @@
+// nfs.dat for the end-to-end tests and the demo: the race game's memory
+// (race_game_layout.h) behind a window showing the nitro count.
+//
+//   nfs.dat [SEED]     SEED (decimal) fixes the layout, the counter's address
+//                      and every decoy byte; without it the tick count is used.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/race_game_layout.h"
+#include "tests/support/game_window.h"
+
+namespace {
+
+constexpr int kExitNoMemory = 3;
+
+uint64_t seedFromCommandLine() {
+  int count = 0;
+  std::unique_ptr<LPWSTR, decltype(&LocalFree)> args(CommandLineToArgvW(GetCommandLineW(), &count),
+                                                     &LocalFree);
+  return args && count > 1 ? std::wcstoull(args.get()[1], nullptr, 10) : GetTickCount();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  const uint64_t seed = seedFromCommandLine();
+  const std::vector<stand_in::Piece> pieces = race_game::piecesFor(seed);
+  stand_in::StandInMemory memory(race_game::layoutFor(seed, pieces));
+  if (!memory.ok()) return kExitNoMemory;
+  return stand_in::runGameWindow(instance, memory,
+                                 L"N: use nitro    R: refill    seed " + std::to_wstring(seed));
+}

@@ -1,0 +1,171 @@
+#include "tests/support/stand_in_memory.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "tests/support/linux_syscall.h"
+
+namespace stand_in {
+
+namespace {
+
+void* at(uint32_t address) { return reinterpret_cast<void*>(static_cast<uintptr_t>(address)); }
+
+volatile uint8_t* byteRef(uint32_t address) { return static_cast<volatile uint8_t*>(at(address)); }
+
+bool inside(const Span& span, uint32_t address) {
+  return address >= span.base && address - span.base < span.size;
+}
+
+bool inside(const std::optional<Span>& outer, const Piece& piece) {
+  return outer && piece.base >= outer->base && piece.base + piece.reservedSize <= outer->end();
+}
+
+}  // namespace
+
+StandInMemory::StandInMemory(const Layout& layout)
+    : pieces_(layout.pieces.begin(), layout.pieces.end()),
+      holes_(layout.holes.begin(), layout.holes.end()),
+      counter_(layout.counter),
+      prng_(layout.seed),
+      wordSeed_(static_cast<uint32_t>(layout.seed)) {
+  build(layout);
+}
+
+bool StandInMemory::fail(const char* step) {
+  failure_ = std::string(step) + " " + std::to_string(GetLastError());
+  return false;
+}
+
+bool StandInMemory::build(const Layout& layout) {
+  if (layout.reservation && VirtualAlloc(at(layout.reservation->base), layout.reservation->size,
+                                         MEM_RESERVE, PAGE_NOACCESS) != at(layout.reservation->base)) {
+    return fail("reserve");
+  }
+  for (const Piece& piece : pieces_) {
+    if (!inside(layout.reservation, piece) &&
+        VirtualAlloc(at(piece.base), piece.reservedSize, MEM_RESERVE, PAGE_READWRITE) != at(piece.base)) {
+      return fail("reserve-piece");
+    }
+    if (VirtualAlloc(at(piece.base), piece.committedSize, MEM_COMMIT, PAGE_READWRITE) != at(piece.base)) {
+      return fail("commit");
+    }
+    committedBytes_ += piece.committedSize;
+  }
+  fill(layout.fill);
+  for (const PlantedByte& planted : layout.planted) *byteRef(planted.address) = planted.value;
+  if (counter_) placeCounter();
+  for (const Span& span : layout.executable) {
+    DWORD old = 0;
+    if (!VirtualProtect(at(span.base), span.size, PAGE_EXECUTE_READWRITE, &old)) return fail("protect");
+  }
+  for (const Span& hole : holes_) {
+    if (linuxSyscall(kLinuxMunmap, static_cast<long>(hole.base), static_cast<long>(hole.size)) != 0) {
+      return fail("munmap");
+    }
+  }
+  return true;
+}
+
+void StandInMemory::fill(Fill kind) {
+  switch (kind) {
+    case Fill::Zeros:
+      return;
+    case Fill::Decoys:
+      for (uint32_t i = 0; i < committedBytes_; ++i) *byteRef(addressOfIndex(i)) = decoyByte();
+      return;
+    case Fill::GameWords: {
+      // A linear congruential stream, word by word through the pieces in order.
+      auto next = [this] {
+        wordSeed_ = wordSeed_ * 1664525u + 1013904223u;
+        return wordSeed_ >> 8;
+      };
+      for (const Piece& piece : pieces_) {
+        auto* words = static_cast<uint32_t*>(at(piece.base));
+        for (uint32_t i = 0; i < piece.committedSize / 4; ++i) {
+          const uint32_t kind = next() % 10;
+          uint32_t word = 0;
+          if (kind >= 4 && kind < 6) {
+            word = next() % 16;
+          } else if (kind >= 6 && kind < 8) {
+            const float value = static_cast<float>(next() % 200000) / 100.0f - 1000.0f;
+            std::memcpy(&word, &value, sizeof word);
+          } else if (kind >= 8) {
+            word = 0x02830000 + (next() % 0x7D0000 & ~3u);
+          }
+          words[i] = word;
+        }
+      }
+      return;
+    }
+  }
+}
+
+void StandInMemory::placeCounter() {
+  do {
+    nitroAddress_ = addressOfIndex(prng_.below(committedBytes_));
+  } while (nitroAddress_ < counter_->first || nitroAddress_ > counter_->last || inHole(nitroAddress_));
+  *byteRef(nitroAddress_) = counter_->full;
+}
+
+bool StandInMemory::inHole(uint32_t address) const {
+  for (const Span& hole : holes_) {
+    if (inside(hole, address)) return true;
+  }
+  return false;
+}
+
+bool StandInMemory::holds(uint32_t address) const {
+  if (inHole(address)) return false;
+  MEMORY_BASIC_INFORMATION info{};
+  return VirtualQuery(at(address), &info, sizeof info) != 0 && info.State == MEM_COMMIT;
+}
+
+uint8_t StandInMemory::byteAt(uint32_t address) const { return *byteRef(address); }
+
+int StandInMemory::readNitro() const { return counter_ && ok() ? *byteRef(nitroAddress_) : -1; }
+
+int StandInMemory::useNitro() {
+  const int now = readNitro();
+  if (now > 0) setNitro(now - 1);
+  return readNitro();
+}
+
+int StandInMemory::refill() {
+  if (counter_) setNitro(counter_->full);
+  return readNitro();
+}
+
+void StandInMemory::setNitro(int value) {
+  if (!counter_ || !ok()) return;
+  *byteRef(nitroAddress_) = static_cast<uint8_t>(value);
+  churn();
+}
+
+void StandInMemory::churn() {
+  const uint32_t rewrites = committedBytes_ / 100 * counter_->churnPercent;
+  for (uint32_t i = 0; i < rewrites; ++i) {
+    const uint32_t address = addressOfIndex(prng_.below(committedBytes_));
+    if (address != nitroAddress_ && !inHole(address)) *byteRef(address) = decoyByte();
+  }
+}
+
+uint32_t StandInMemory::addressOfIndex(uint32_t index) const {
+  for (const Piece& piece : pieces_) {
+    if (index < piece.committedSize) return piece.base + index;
+    index -= piece.committedSize;
+  }
+  return 0;  // not reached for index < committedBytes_
+}
+
+uint8_t StandInMemory::decoyByte() {
+  const uint32_t roll = prng_.below(100);
+  if (roll < 40) return 0;
+  if (roll < 53) return 1;
+  if (roll < 66) return 2;
+  if (roll < 79) return 3;
+  return static_cast<uint8_t>(4 + prng_.below(252));
+}
+
+}  // namespace stand_in

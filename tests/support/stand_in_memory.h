@@ -1,0 +1,61 @@
+// Sets up a stand-in game's layout (stand_in_layout.h) in this process's own
+// memory and plays the game's part on it: the counter and its churn.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/prng.h"
+#include "tests/support/stand_in_layout.h"
+
+namespace stand_in {
+
+class StandInMemory {
+ public:
+  // Reserves, commits, fills and plants as the layout says; failure() tells
+  // what did not work. The memory stays for the life of the process.
+  explicit StandInMemory(const Layout& layout);
+  StandInMemory(const StandInMemory&) = delete;
+  StandInMemory& operator=(const StandInMemory&) = delete;
+
+  // Empty when every step landed where the layout put it, otherwise
+  // "<step> <Windows error>".
+  const std::string& failure() const { return failure_; }
+  bool ok() const { return failure_.empty(); }
+
+  // Whether address is committed here and outside the holes, so that reading
+  // it cannot fault.
+  bool holds(uint32_t address) const;
+  uint8_t byteAt(uint32_t address) const;
+
+  // The counter; 0 and -1 when the layout has none.
+  uint32_t nitroAddress() const { return nitroAddress_; }
+  int readNitro() const;
+  // The only writes of the counter; both churn the other bytes as well.
+  int useNitro();  // one less, not below 0
+  int refill();    // back to full
+
+ private:
+  bool build(const Layout& layout);
+  bool fail(const char* step);
+  void fill(Fill kind);
+  void placeCounter();
+  void setNitro(int value);
+  void churn();
+  bool inHole(uint32_t address) const;
+  uint32_t addressOfIndex(uint32_t index) const;  // index into the committed bytes
+  uint8_t decoyByte();
+
+  std::vector<Piece> pieces_;
+  std::vector<Span> holes_;
+  std::optional<Counter> counter_;
+  Prng prng_;
+  uint32_t wordSeed_;
+  uint32_t committedBytes_ = 0;
+  uint32_t nitroAddress_ = 0;
+  std::string failure_;
+};
+
+}  // namespace stand_in
