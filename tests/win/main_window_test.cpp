@@ -371,7 +371,7 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
   ASSERT_TRUE(runLoopUntilTheExitIsAnswered(*window_, processes_, 5000, elapsedMs))
       << "the loop did not answer the game's exit within 5 s";
   std::printf("game's exit answered by the message loop %llu ms after it ended\n", elapsedMs);
-  EXPECT_TRUE(statusIs(kNotRunningUtf16)) << testing::PrintToString(textOf(label(Label::标签2)));
+  EXPECT_TRUE(statusIs(kNotRunningUtf16)) << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(processes_.heldGame(), nullptr) << "the game's handle is released";
   EXPECT_EQ(state_.gameFound, 0);
   EXPECT_TRUE(state_.candidates.empty());
@@ -382,12 +382,12 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
   StandInProcess next;
   ASSERT_EQ(next.failure(), "");
   ASSERT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs))
-      << testing::PrintToString(textOf(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
   // A first pass on the new process: the stand-in holds 3 at five addresses.
   PostMessageW(window_->handle(), WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
   EXPECT_TRUE(pumpUntil([&] { return statusIs(L"找到结果：5"); }, kTickTimeoutMs))
-      << testing::PrintToString(textOf(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::标签2)));
 }
 
 // A game that exits while the failure box is open is never claimed to run.
@@ -401,7 +401,7 @@ TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
   ASSERT_EQ(boxes, std::vector<std::wstring>{L"热键ALT+2注册失败"});
   ASSERT_TRUE(stopped);
   EXPECT_FALSE(pumpUntil([&] { return state_.gameFound == 1; }, 1500));
-  EXPECT_TRUE(statusIs(kNotRunningUtf16)) << testing::PrintToString(textOf(label(Label::标签2)));
+  EXPECT_TRUE(statusIs(kNotRunningUtf16)) << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(processes_.heldGame(), nullptr);
   EXPECT_TRUE(waitForTimerTick(window_->handle(), kDetectionTimerId, kTickTimeoutMs));
 }
