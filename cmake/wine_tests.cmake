@@ -9,18 +9,44 @@ add_test(NAME wine_env_stop
          COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh stop ${VELTRANE_WINE_DIR})
 set_tests_properties(wine_env_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-# add_wine_test(NAME name COMMAND cmd args... [TIMEOUT s] [RESOURCE_LOCK names...])
+# Tests at a display scale other than 96 DPI have a prefix of their own, the
+# "wine_dpi" fixture: Wine reads the prefix's LogPixels when a program starts,
+# so each of them sets it just before its program and they run one at a time.
+set(VELTRANE_WINE_DPI_DIR ${CMAKE_BINARY_DIR}/wine-dpi)
+
+add_test(NAME wine_dpi_env_start
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh start ${VELTRANE_WINE_DPI_DIR})
+set_tests_properties(wine_dpi_env_start PROPERTIES FIXTURES_SETUP wine_dpi TIMEOUT 120)
+add_test(NAME wine_dpi_env_stop
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh stop ${VELTRANE_WINE_DPI_DIR})
+set_tests_properties(wine_dpi_env_stop PROPERTIES FIXTURES_CLEANUP wine_dpi)
+
+# add_wine_test(NAME name COMMAND cmd args... [TIMEOUT s] [RESOURCE_LOCK names...]
+#               [LOG_PIXELS dpi])
 # Runs the command with WINEPREFIX, DISPLAY and WINEDEBUG of the fixture; a
-# Windows program is run as `wine $<TARGET_FILE:target>`.
+# Windows program is run as `wine $<TARGET_FILE:target>`. With LOG_PIXELS it
+# runs in the wine_dpi fixture at that DPI, which the command finds in
+# VELTRANE_LOG_PIXELS.
 function(add_wine_test)
-  cmake_parse_arguments(WT "" "NAME;TIMEOUT" "COMMAND;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(WT "" "NAME;TIMEOUT;LOG_PIXELS" "COMMAND;RESOURCE_LOCK" ${ARGN})
+  if(WT_LOG_PIXELS)
+    set(dir ${VELTRANE_WINE_DPI_DIR})
+    set(fixture wine_dpi)
+    list(APPEND WT_RESOURCE_LOCK log_pixels)
+  else()
+    set(dir ${VELTRANE_WINE_DIR})
+    set(fixture wine)
+  endif()
   add_test(NAME ${WT_NAME}
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run.sh ${VELTRANE_WINE_DIR} ${WT_COMMAND})
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-run.sh ${dir} ${WT_COMMAND})
   if(NOT WT_TIMEOUT)
     set(WT_TIMEOUT 120)
   endif()
-  set_tests_properties(${WT_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${WT_TIMEOUT})
+  set_tests_properties(${WT_NAME} PROPERTIES FIXTURES_REQUIRED ${fixture} TIMEOUT ${WT_TIMEOUT})
   if(WT_RESOURCE_LOCK)
     set_tests_properties(${WT_NAME} PROPERTIES RESOURCE_LOCK "${WT_RESOURCE_LOCK}")
+  endif()
+  if(WT_LOG_PIXELS)
+    set_tests_properties(${WT_NAME} PROPERTIES ENVIRONMENT VELTRANE_LOG_PIXELS=${WT_LOG_PIXELS})
   endif()
 endfunction()

@@ -4,7 +4,9 @@
 #include "engine/lock.h"
 #include "resources/texts.h"
 #include "ui/cues.h"
+#include "ui/display_dpi.h"
 #include "ui/gbk_text.h"
+#include "ui/screen_dc.h"
 
 namespace {
 
@@ -13,17 +15,42 @@ constexpr wchar_t kWindowClass[] = L"VeltraneMainWindow";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX;
 constexpr int kBackgroundColor = COLOR_BTNFACE;
+// What a static control with kLabelStyle passes to DrawText.
+constexpr UINT kLabelTextFormat = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+constexpr UINT kMoveOnly = SWP_NOZORDER | SWP_NOACTIVATE;
 
-std::string_view initialText(Label label) {
-  switch (label) {
-    case Label::标签1:
-      return texts::kHelpText;
-    case Label::标签2:
-      return texts::kGameNotRunning;
-    case Label::标签3:
-      return {};
+struct MainWindowLayout {
+  WindowPlacement window;
+  std::array<WindowPlacement, kLabelRows.size()> labels;  // by row
+};
+
+int textHeight(HFONT font, const std::wstring& text, int width) {
+  const ScreenDc dc(font);
+  RECT needed = {0, 0, width, 0};
+  DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &needed,
+            DT_CALCRECT | kLabelTextFormat);
+  return needed.bottom - needed.top;
+}
+
+// The table scaled to dpi; a label whose initial text needs more height in
+// font than the scaled height gets it. Rounded font sizes do not follow the
+// scale exactly: at 144 DPI the help text needs 280 pixels of the 276.
+MainWindowLayout layoutAt(UINT dpi, HFONT font) {
+  MainWindowLayout layout{scaleToDpi(kMainWindowPlacement, dpi), {}};
+  for (size_t row = 0; row < kLabelRows.size(); ++row) {
+    layout.labels[row] = scaleToDpi(kLabelRows[row].place, dpi);
   }
-  return {};
+  for (size_t row = 0; row < kLabelRows.size(); ++row) {
+    const std::string_view* text = kLabelRows[row].initialText;
+    if (text == nullptr) continue;
+    growToFit(layout.labels, row, textHeight(font, fromGbk(*text), layout.labels[row].width),
+              layout.window);
+  }
+  return layout;
+}
+
+void place(HWND window, const WindowPlacement& where) {
+  SetWindowPos(window, nullptr, where.left, where.top, where.width, where.height, kMoveOnly);
 }
 
 bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -114,6 +141,8 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return onHotkey(wParam);
     case WM_CTLCOLORSTATIC:
       return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_DPICHANGED:
+      return onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     case WM_DESTROY:
       onDestroy();
       return 0;
@@ -124,17 +153,24 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool MainWindow::onCreate() {
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE));
-  for (const LabelRow& row : kLabelRows) {
+  // The window was created at the 96-DPI size; now that it has a monitor, it
+  // takes the size of that monitor's scale.
+  const UINT dpi = dpiOfWindow(window_);
+  font_ = MessageFont(dpi);
+  const MainWindowLayout layout = layoutAt(dpi, font_.get());
+  for (size_t row = 0; row < kLabelRows.size(); ++row) {
+    const LabelRow& label = kLabelRows[row];
+    const WindowPlacement& where = layout.labels[row];
     const HWND control = CreateWindowExW(
-        0, L"STATIC", fromGbk(initialText(row.label)).c_str(), kLabelStyle, row.place.left,
-        row.place.top, row.place.width, row.place.height, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.controlId)), instance, nullptr);
+        0, L"STATIC", label.initialText ? fromGbk(*label.initialText).c_str() : L"", kLabelStyle,
+        where.left, where.top, where.width, where.height, window_, nullptr, instance, nullptr);
     if (control == nullptr) return false;
     if (font_.get() != nullptr) {
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
-    labels_[static_cast<size_t>(row.label)] = control;
+    labels_[static_cast<size_t>(label.label)] = control;
   }
+  place(window_, layout.window);
   setTimerPeriod(Timer::时钟1, kDetectPeriodMs);
   return true;
 }
@@ -163,6 +199,26 @@ LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND control) {
   SetTextColor(dc, color);
   SetBkColor(dc, GetSysColor(kBackgroundColor));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(kBackgroundColor));
+}
+
+// Moved to a monitor of another scale: the window takes the size Windows
+// suggests, the labels the font and the layout of the new DPI.
+LRESULT MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
+  MessageFont font(dpi);
+  if (font.get() != nullptr) {
+    for (const HWND control : labels_) {
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    // Only now that no label uses it any more is the old font deleted.
+    font_ = std::move(font);
+  }
+  const MainWindowLayout layout = layoutAt(dpi, font_.get());
+  place(window_, {suggested.left, suggested.top, suggested.right - suggested.left,
+                  suggested.bottom - suggested.top});
+  for (size_t row = 0; row < kLabelRows.size(); ++row) {
+    place(label(kLabelRows[row].label), layout.labels[row]);
+  }
+  return 0;
 }
 
 void MainWindow::onDestroy() {

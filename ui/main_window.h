@@ -9,15 +9,13 @@
 #include <string_view>
 
 #include "engine/trainer_state.h"
+#include "resources/texts.h"
 #include "ui/hotkeys.h"
+#include "ui/layout_scaling.h"
 #include "ui/message_font.h"
 
-struct WindowPlacement {
-  int left;
-  int top;
-  int width;
-  int height;
-};
+// The layout at 96 DPI; at any other DPI the window shows it scaled (see
+// ui/layout_scaling.h), with a label made taller where its text needs it.
 
 // The main window's outer rectangle, in screen pixels.
 inline constexpr WindowPlacement kMainWindowPlacement = {50, 50, 380, 250};
@@ -26,15 +24,15 @@ enum class Label { 标签1, 标签2, 标签3 };
 
 struct LabelRow {
   Label label;
-  int controlId;
   WindowPlacement place;  // in the main window's client area
   COLORREF textColor;
+  const std::string_view* initialText;  // nullptr: the label starts empty
 };
 
 inline constexpr std::array<LabelRow, 3> kLabelRows = {{
-    {Label::标签1, 101, {8, 8, 352, 184}, RGB(0, 0, 0)},     // help text
-    {Label::标签2, 102, {8, 192, 360, 24}, RGB(255, 0, 0)},  // status line
-    {Label::标签3, 103, {296, 0, 72, 32}, RGB(0, 0, 0)},     // empty
+    {Label::标签1, {8, 8, 352, 184}, RGB(0, 0, 0), &texts::kHelpText},
+    {Label::标签2, {8, 192, 360, 24}, RGB(255, 0, 0), &texts::kGameNotRunning},  // status line
+    {Label::标签3, {296, 0, 72, 32}, RGB(0, 0, 0), nullptr},  // holds the hotkeys only
 }};
 
 inline constexpr UINT kDetectionTimerId = static_cast<UINT>(Timer::时钟1);
@@ -73,6 +71,7 @@ class MainWindow final : public TrainerUi {
   void onTimer(WPARAM timerId);
   LRESULT onHotkey(WPARAM wParam);
   LRESULT onCtlColorStatic(HDC dc, HWND control);
+  LRESULT onDpiChanged(UINT dpi, const RECT& suggested);
   void onDestroy();
 
   TrainerState& state_;

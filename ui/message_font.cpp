@@ -1,13 +1,20 @@
 #include "ui/message_font.h"
 
-MessageFont::MessageFont() {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-  }
+#include "ui/display_dpi.h"
+
+MessageFont::MessageFont(UINT dpi) {
+  LOGFONTW font{};
+  if (messageFontForDpi(dpi, font)) font_ = CreateFontIndirectW(&font);
 }
 
 MessageFont::~MessageFont() {
   if (font_ != nullptr) DeleteObject(font_);
+}
+
+MessageFont& MessageFont::operator=(MessageFont&& other) noexcept {
+  if (this != &other) {
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = std::exchange(other.font_, nullptr);
+  }
+  return *this;
 }

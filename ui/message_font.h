@@ -1,5 +1,5 @@
 // The font the system uses for message boxes, which every installed language
-// can render; the labels use it.
+// can render, at the DPI of the window it is for; the labels use it.
 #pragma once
 
 #include <windows.h>
@@ -8,8 +8,11 @@
 
 class MessageFont {
  public:
-  MessageFont();
+  MessageFont() = default;
+  explicit MessageFont(UINT dpi);
   ~MessageFont();
+  MessageFont(MessageFont&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
+  MessageFont& operator=(MessageFont&& other) noexcept;
   MessageFont(const MessageFont&) = delete;
   MessageFont& operator=(const MessageFont&) = delete;
 

@@ -1,0 +1,258 @@
+// The main window at the prefix's display scale (LogPixels, which the test
+// run sets and names in VELTRANE_LOG_PIXELS): the layout scaled, every label's
+// text whole in the label's own font, and a move to a monitor of another scale.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/game_memory_win32.h"
+#include "platform/process_list_win32.h"
+#include "resources/texts.h"
+#include "tests/support/window_probe.h"
+#include "ui/gbk_text.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// The layout at each scale, worked out by hand from the 96-DPI one (value *
+// scale, halves rounded up). A label may be taller than this where its text
+// needs it; whatever lies below it then moves down as much.
+struct ScaledLayout {
+  UINT dpi;
+  Rect window;
+  Rect help;    // 标签1
+  Rect status;  // 标签2
+  Rect empty;   // 标签3
+};
+const ScaledLayout kLayouts[] = {
+    {96, {50, 50, 380, 250}, {8, 8, 352, 184}, {8, 192, 360, 24}, {296, 0, 72, 32}},
+    {120, {63, 63, 475, 313}, {10, 10, 440, 230}, {10, 240, 450, 30}, {370, 0, 90, 40}},
+    {144, {75, 75, 570, 375}, {12, 12, 528, 276}, {12, 288, 540, 36}, {444, 0, 108, 48}},
+    {192, {100, 100, 760, 500}, {16, 16, 704, 368}, {16, 384, 720, 48}, {592, 0, 144, 64}},
+};
+
+const ScaledLayout* layoutFor(UINT dpi) {
+  for (const ScaledLayout& layout : kLayouts) {
+    if (layout.dpi == dpi) return &layout;
+  }
+  return nullptr;
+}
+
+UINT systemDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return static_cast<UINT>(dpi);
+}
+
+LOGFONTW fontOf(HWND control) {
+  LOGFONTW font{};
+  const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  if (handle != nullptr) GetObjectW(handle, sizeof font, &font);
+  return font;
+}
+
+LOGFONTW messageFontAt(UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+  return metrics.lfMessageFont;
+}
+
+// The size text needs in control's font, as the control would draw it.
+SIZE neededSize(HWND control, const std::wstring& text, UINT format) {
+  RECT client{};
+  GetClientRect(control, &client);
+  const HDC dc = GetDC(control);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT needed = {0, 0, client.right, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | format);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return {needed.right, needed.bottom};
+}
+
+// Every text the label shows fits its client rectangle; the status line's on
+// one line. With report, each needed and given size is printed.
+void expectTextsFit(const MainWindow& window, bool report = false) {
+  const std::wstring resultsAtMost = fromGbk(texts::kResultsFound) + L"8192000";
+  struct Case {
+    const char* name;
+    Label label;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {"help text", Label::标签1, fromGbk(texts::kHelpText)},
+      {"not running", Label::标签2, fromGbk(texts::kGameNotRunning)},
+      {"not running on a hotkey", Label::标签2, fromGbk(texts::kGameNotRunningOnHotkey)},
+      {"running", Label::标签2, fromGbk(texts::kGameRunning)},
+      {"the largest count", Label::标签2, resultsAtMost},
+      {"locked", Label::标签2, fromGbk(texts::kNitroLocked)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND control = window.label(c.label);
+    RECT client{};
+    GetClientRect(control, &client);
+    const SIZE needed = neededSize(control, c.text, DT_WORDBREAK | DT_NOPREFIX);
+    if (report) {
+      std::printf("%-24s needs %4ldx%-4ld has %4ldx%ld\n", c.name, needed.cx, needed.cy,
+                  client.right, client.bottom);
+    }
+    EXPECT_LE(needed.cx, client.right);
+    EXPECT_LE(needed.cy, client.bottom) << "needs " << needed.cx << "x" << needed.cy << ", has "
+                                        << client.right << "x" << client.bottom;
+    if (c.label == Label::标签2) {
+      EXPECT_EQ(needed.cy, neededSize(control, c.text, DT_SINGLELINE | DT_NOPREFIX).cy)
+          << "the status line wraps";
+    }
+  }
+}
+
+// The labels sit where the layout at dpi has them, inside the client area.
+void expectLayout(const MainWindow& window, const ScaledLayout& layout) {
+  const Rect help = childRect(window.label(Label::标签1));
+  const Rect status = childRect(window.label(Label::标签2));
+  const int growth = help.height - layout.help.height;
+  EXPECT_GE(growth, 0);
+  EXPECT_EQ(help, (Rect{layout.help.left, layout.help.top, layout.help.width, help.height}));
+  EXPECT_EQ(status, (Rect{layout.status.left, layout.status.top + growth, layout.status.width,
+                          layout.status.height}));
+  EXPECT_EQ(childRect(window.label(Label::标签3)), layout.empty);
+  if (growth > 0) {
+    // Taller only by what the text needs.
+    EXPECT_EQ(help.height,
+              neededSize(window.label(Label::标签1), fromGbk(texts::kHelpText), DT_WORDBREAK).cy);
+  }
+}
+
+class DisplayScaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dpi_ = systemDpi();
+    layout_ = layoutFor(dpi_);
+    ASSERT_NE(layout_, nullptr) << "no layout worked out for " << dpi_ << " DPI";
+    // A hidden window: nothing here is about drawing, and it closes at once.
+    window_ = std::make_unique<MainWindow>(state_, memory_, processes_);
+    ASSERT_TRUE(window_->create(GetModuleHandleW(nullptr), SW_HIDE));
+  }
+
+  UINT dpi_ = 0;
+  const ScaledLayout* layout_ = nullptr;
+  TrainerState state_;
+  Win32GameMemory memory_;
+  Win32ProcessList processes_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+// This program carries the exe's manifest; the system reads the settings as
+// it would for the exe, so a misspelt element or namespace reads as missing.
+TEST(ManifestTest, DeclaresPerMonitorV2AwarenessWithSystemAwarenessElsewhere) {
+  struct Case {
+    const wchar_t* space;
+    const wchar_t* setting;
+    const wchar_t* value;
+  };
+  const Case cases[] = {
+      {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness",
+       L"PerMonitorV2, System"},
+      // Read by Windows before 10 1607, which knows no dpiAwareness.
+      {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware", L"true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting);
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    ASSERT_TRUE(QueryActCtxSettingsW(0, nullptr, c.space, c.setting, value, 64, &written))
+        << "error " << GetLastError();
+    EXPECT_STREQ(value, c.value);
+  }
+}
+
+TEST(DisplayScalePrefixTest, ProgramsStartAtTheRequestedLogPixels) {
+  const char* requested = std::getenv("VELTRANE_LOG_PIXELS");
+  if (requested == nullptr) GTEST_SKIP() << "VELTRANE_LOG_PIXELS is not set";
+  EXPECT_EQ(systemDpi(), static_cast<UINT>(std::atoi(requested)));
+}
+
+TEST_F(DisplayScaleTest, WindowAndLabelsAreTheLayoutScaledToTheDpi) {
+  SCOPED_TRACE(testing::Message() << dpi_ << " DPI");
+  expectLayout(*window_, *layout_);
+  const Rect outer = windowRect(window_->handle());
+  const int growth = childRect(window_->label(Label::标签1)).height - layout_->help.height;
+  EXPECT_EQ(outer, (Rect{layout_->window.left, layout_->window.top, layout_->window.width,
+                         layout_->window.height + growth}));
+  if (dpi_ == 96) {
+    EXPECT_EQ(growth, 0) << "at 96 DPI the layout is the one of the table";
+  }
+  RECT client{};
+  GetClientRect(window_->handle(), &client);
+  for (const LabelRow& row : kLabelRows) {
+    const Rect place = childRect(window_->label(row.label));
+    EXPECT_LE(place.left + place.width, client.right) << "a label reaches out of the window";
+    EXPECT_LE(place.top + place.height, client.bottom) << "a label reaches out of the window";
+  }
+}
+
+TEST_F(DisplayScaleTest, EveryLabelsTextFitsItInTheMessageFontOfTheDpi) {
+  SCOPED_TRACE(testing::Message() << dpi_ << " DPI");
+  const LOGFONTW expected = messageFontAt(dpi_);
+  for (const LabelRow& row : kLabelRows) {
+    const LOGFONTW used = fontOf(window_->label(row.label));
+    EXPECT_STREQ(used.lfFaceName, expected.lfFaceName);
+    EXPECT_EQ(used.lfHeight, expected.lfHeight);
+  }
+  std::printf("at %u DPI, font height %ld:\n", dpi_, expected.lfHeight);
+  expectTextsFit(*window_, true);
+  window_->showStatus(texts::kGameNotRunningOnHotkey);
+  EXPECT_EQ(windowText(window_->label(Label::标签2)), fromGbk(texts::kGameNotRunningOnHotkey));
+}
+
+// A move to a monitor of each other scale, then back: the window takes the
+// suggested rectangle, the labels the font and the layout of the new DPI.
+TEST_F(DisplayScaleTest, DpiChangeTakesTheSuggestedRectangleAndLaysTheLabelsOutAgain) {
+  const HWND window = window_->handle();
+  const auto initialFont = reinterpret_cast<HFONT>(SendMessageW(window_->label(Label::标签1), WM_GETFONT, 0, 0));
+  std::array<Rect, kLabelRows.size()> initialLabels{};
+  for (size_t i = 0; i < kLabelRows.size(); ++i) initialLabels[i] = childRect(window_->label(kLabelRows[i].label));
+  const LOGFONTW initialLogFont = fontOf(window_->label(Label::标签1));
+
+  HFONT previousFont = initialFont;
+  for (const ScaledLayout& target : kLayouts) {
+    if (target.dpi == dpi_) continue;
+    SCOPED_TRACE(testing::Message() << dpi_ << " DPI moved to " << target.dpi);
+    // Where Windows would suggest it, a little off the scaled size.
+    const Rect suggested = {target.window.left + 7, target.window.top + 3, target.window.width + 5,
+                            target.window.height + 11};
+    RECT asRect = {suggested.left, suggested.top, suggested.left + suggested.width,
+                   suggested.top + suggested.height};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(target.dpi, target.dpi),
+                 reinterpret_cast<LPARAM>(&asRect));
+
+    EXPECT_EQ(windowRect(window), suggested);
+    expectLayout(*window_, target);
+    const LOGFONTW expected = messageFontAt(target.dpi);
+    for (const LabelRow& row : kLabelRows) {
+      EXPECT_EQ(fontOf(window_->label(row.label)).lfHeight, expected.lfHeight);
+    }
+    expectTextsFit(*window_);
+    EXPECT_EQ(GetObjectType(previousFont), 0u) << "the font of the old DPI was not deleted";
+    previousFont = reinterpret_cast<HFONT>(SendMessageW(window_->label(Label::标签1), WM_GETFONT, 0, 0));
+  }
+
+  RECT back = {layout_->window.left, layout_->window.top,
+               layout_->window.left + layout_->window.width,
+               layout_->window.top + layout_->window.height};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi_, dpi_), reinterpret_cast<LPARAM>(&back));
+  for (size_t i = 0; i < kLabelRows.size(); ++i) {
+    EXPECT_EQ(childRect(window_->label(kLabelRows[i].label)), initialLabels[i]) << "label " << i;
+  }
+  EXPECT_EQ(fontOf(window_->label(Label::标签1)).lfHeight, initialLogFont.lfHeight);
+}
+
+}  // namespace
