@@ -29,10 +29,8 @@ const std::string_view kGameRunning = "NFS11已运行，请进入游戏按相应
 const std::string_view kResultsFound = "找到结果：";
 const std::string_view kNitroLocked = "氮气已锁定";
 
-const std::string_view kHotkeyFailed[3] = {
-    "热键ALT+1注册失败",
-    "热键ALT+2注册失败",
-    "热键ALT+3注册失败",
-};
+const std::string_view kHotkeyAlt1Failed = "热键ALT+1注册失败";
+const std::string_view kHotkeyAlt2Failed = "热键ALT+2注册失败";
+const std::string_view kHotkeyAlt3Failed = "热键ALT+3注册失败";
 
 }  // namespace texts

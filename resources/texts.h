@@ -14,7 +14,10 @@ extern const std::string_view kGameRunning;
 extern const std::string_view kResultsFound;  // followed by the count
 extern const std::string_view kNitroLocked;
 
-// Indexed by hotkey row: Alt+1, Alt+2, Alt+3.
-extern const std::string_view kHotkeyFailed[3];
+// The message box when a hotkey cannot be registered; each hotkey row
+// (ui/hotkeys.h) names its own.
+extern const std::string_view kHotkeyAlt1Failed;
+extern const std::string_view kHotkeyAlt2Failed;
+extern const std::string_view kHotkeyAlt3Failed;
 
 }  // namespace texts

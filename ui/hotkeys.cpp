@@ -1,6 +1,5 @@
 #include "ui/hotkeys.h"
 
-#include "resources/texts.h"
 #include "ui/gbk_text.h"
 
 void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
@@ -13,11 +12,10 @@ void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
     registered_[row] = RegisterHotKey(owner, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0;
     state.*hotkey.slot = registered_[row] ? hotkey.id : 0;
   }
-  for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
-    if (state.*kHotkeyRows[row].slot == 0) {
+  for (const HotkeyRow& hotkey : kHotkeyRows) {
+    if (state.*hotkey.slot == 0) {
       // No caption of its own: the system's default title is shown.
-      MessageBoxW(owner, fromGbk(texts::kHotkeyFailed[row]).c_str(), nullptr,
-                  MB_ICONINFORMATION | MB_OK);
+      MessageBoxW(owner, fromGbk(*hotkey.failureText).c_str(), nullptr, MB_ICONINFORMATION | MB_OK);
       break;
     }
   }

@@ -6,23 +6,24 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/trainer_state.h"
-
-inline constexpr UINT kAltModifier = 1;  // MOD_ALT
+#include "resources/texts.h"
 
 struct HotkeyRow {
   int32_t id;  // the identifier WM_HOTKEY carries in wParam; never 0
   UINT modifiers;
-  UINT virtualKey;
+  UINT virtualKey;  // the top-row digit keys' codes are their characters
   int32_t TrainerState::*slot;  // where the identifier is stored, 0 on failure
+  const std::string_view* failureText;  // the message box when registration fails
 };
 
 // Rows in the order they are registered and their failures are reported.
 inline constexpr std::array<HotkeyRow, 3> kHotkeyRows = {{
-    {1, kAltModifier, 0x31, &TrainerState::hotkeyId1},
-    {2, kAltModifier, 0x32, &TrainerState::hotkeyId2},
-    {3, kAltModifier, 0x33, &TrainerState::hotkeyId3},
+    {1, MOD_ALT, '1', &TrainerState::hotkeyId1, &texts::kHotkeyAlt1Failed},
+    {2, MOD_ALT, '2', &TrainerState::hotkeyId2, &texts::kHotkeyAlt2Failed},
+    {3, MOD_ALT, '3', &TrainerState::hotkeyId3, &texts::kHotkeyAlt3Failed},
 }};
 
 // Owns the registrations of one window and releases them.

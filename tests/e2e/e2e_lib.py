@@ -14,33 +14,36 @@ import subprocess
 import threading
 import time
 
-TOOL_CAPTION = "Veltrane"
 GAME_CAPTION = "NFS11 stand-in"
 GAME_IMAGE = "nfs.dat"
 
-HELP_LINES = [
-    "内存修改器使用说明：",
-    "1、载入生涯，进入一场比赛",
-    "2、如果氮气是1个请按ALT+1",
-    "       氮气是2个请按ALT+2",
-    "       氮气是3个请个按ALT+3",
-    "   当氮气是0个的时候不要按，这时按ESC点重赛",
-    "3、一般3-5次可以找到氮的地址",
-    "4、当氮气地址只有唯一一个时，会自动锁定",
-    "5、测试时通常一个竞赛日的氮气地址是相同的",
-    "6、首次热键处理较慢，请耐心等下，每次结束后会响一声",
-    "7、一个氮气处理完后会发出“叮咚”的声音",
-    "   当锁定氮气后会发出“当当”的声音",
-    "",
-    "      Veltrane 测试版1",
-]
-HELP_TEXT = "\r\n".join(HELP_LINES)
-NOT_RUNNING = "NFS11未运行，请先运行NFS11"
-NOT_RUNNING_ON_HOTKEY = "NFS11未运行，请先运行NFS11。并务必进入一个游戏"
-RUNNING = "NFS11已运行，请进入游戏按相应热键"
-RESULTS_PREFIX = "找到结果："
-LOCKED = "氮气已锁定"
-HOTKEY_FAILED = ["热键ALT+1注册失败", "热键ALT+2注册失败", "热键ALT+3注册失败"]
+
+def read_expected_texts(path=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                          "support", "expected_texts.txt")):
+    """The texts of tests/support/expected_texts.txt: name | text, a name on
+    several lines naming those lines joined by CR LF."""
+    lines = {}
+    with open(path, encoding="utf-8", newline="") as file:
+        for number, line in enumerate(file, 1):
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            name, bar, text = line.partition("|")
+            if not bar:
+                raise ValueError(f"{path}:{number}: no '|' in {line!r}")
+            lines.setdefault(name.rstrip(" "), []).append(text)
+    return {name: "\r\n".join(parts) for name, parts in lines.items()}
+
+
+_TEXTS = read_expected_texts()
+TOOL_CAPTION = _TEXTS["caption"]
+HELP_TEXT = _TEXTS["help"]
+NOT_RUNNING = _TEXTS["not_running"]
+NOT_RUNNING_ON_HOTKEY = _TEXTS["not_running_on_hotkey"]
+RUNNING = _TEXTS["running"]
+RESULTS_PREFIX = _TEXTS["results_found"]
+LOCKED = _TEXTS["locked"]
+HOTKEY_FAILED = [_TEXTS[f"hotkey_failed_{n}"] for n in (1, 2, 3)]
 
 # Client-area rectangles (left, top, width, height) by which the labels are told apart.
 LABEL_RECTS = {

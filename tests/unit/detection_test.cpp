@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "engine/detection.h"
+#include "tests/unit/expected_status.h"
 #include "tests/unit/fake_process_list.h"
 #include "tests/unit/recording_ui.h"
 #include "tests/unit/test_support.h"
 
 namespace {
 
-const std::vector<std::string> kFoundCalls = {"timer 时钟1 0", "status NFS11已运行，请进入游戏按相应热键"};
+const std::vector<std::string> kFoundCalls = {"timer 时钟1 0", statusCall("running")};
 
 const ProcessRecord kSystem{4, "System", 11};
 const ProcessRecord kExplorer{1200, "explorer.exe", 22};

@@ -8,6 +8,7 @@
 
 #include "engine/detection.h"
 #include "engine/lock.h"
+#include "tests/unit/expected_status.h"
 #include "tests/unit/fake_game_memory.h"
 #include "tests/unit/fake_process_list.h"
 #include "tests/unit/recording_ui.h"
@@ -31,8 +32,8 @@ const ProcessRecord kNextGame{4400, "nfs.dat", kGameRecord.startTime + 90'000'00
 
 // The lock stops, the status line says the game is not running, and
 // detection runs every 500 ms again.
-const Calls kExitCalls = {"timer 时钟2 0", "status NFS11未运行，请先运行NFS11", "timer 时钟1 500"};
-const std::string kNotRunningOnHotkey = "status NFS11未运行，请先运行NFS11。并务必进入一个游戏";
+const Calls kExitCalls = {"timer 时钟2 0", statusCall("not_running"), "timer 时钟1 500"};
+const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
 
 class GameLifeTest : public ::testing::Test {
  protected:
@@ -143,14 +144,14 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
   processes.setRunning({kExplorer, kNextGame});
   forgetCalls();
   onDetectionTick(state, ui, processes);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟1 0", "status NFS11已运行，请进入游戏按相应热键"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟1 0", statusCall("running")}));
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kNextGame));
   EXPECT_EQ(processes.held(), kNextGame.pid);
 
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：1", "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", "status 氮气已锁定"}))
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}))
       << "a first pass, not a narrowing of the old list";
   EXPECT_EQ(state.candidates, CandidateList{kMovedNitro});
   memory.setByte(kMovedNitro, 1);
@@ -191,7 +192,7 @@ TEST_F(GameLifeTest, ExitNoticedInsideAPassWaitsForThePassToEnd) {
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
   ASSERT_TRUE(noticed);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：2", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900010, kNitro}));
   EXPECT_EQ(state.gameFound, 1);
   EXPECT_EQ(processes.held(), kGameRecord.pid);

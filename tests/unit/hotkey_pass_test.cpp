@@ -9,6 +9,7 @@
 #include "engine/detection.h"
 #include "engine/lock.h"
 #include "engine/scan.h"
+#include "tests/unit/expected_status.h"
 #include "tests/unit/fake_game_memory.h"
 #include "tests/unit/fake_process_list.h"
 #include "tests/unit/recording_ui.h"
@@ -24,7 +25,7 @@ constexpr int32_t kAlt3 = 0xC003;
 constexpr uint32_t kPages = 0x02900000;  // sixteen readable pages, all zero
 constexpr int32_t kNitro = 0x02900ABC;
 
-const std::string kNotRunningOnHotkey = "status NFS11未运行，请先运行NFS11。并务必进入一个游戏";
+const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
 
 // The program's state as start-up leaves it: zeroed, hotkeys registered,
 // initPassState run.
@@ -134,14 +135,15 @@ TEST_F(HotkeyPassTest, EachHotkeyReportsItsCount) {
 // whole range again, for its own count, and later presses narrow that.
 TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   detectGame();
+  const Calls zero = {statusCall("results_found", "0"), "cue PassDoneCue"};
   EXPECT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：0", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, zero);
   EXPECT_EQ(state.firstPassPending, 0);
 
   // Still nothing: every press shows 0 again.
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", "status 找到结果：0", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", zero[0], zero[1]}));
 
   for (const int32_t address : {0x02900001, 0x02900500, kNitro}) {
     memory.setByte(static_cast<uint32_t>(address), 1);
@@ -149,7 +151,7 @@ TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   ui.calls.clear();
   memory.resetCalls();
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", "status 找到结果：3", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("results_found", "3"), "cue PassDoneCue"}));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900001, 0x02900500, kNitro}));
   EXPECT_EQ(state.candidateCount, 3);
   EXPECT_GT(memory.calls.readBlock, 0) << "the new search reads the range";
@@ -160,8 +162,8 @@ TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   memory.setByte(0x02900ABD, 1);  // a new 1 outside the list stays unseen
   ui.calls.clear();
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：1", "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", "status 氮气已锁定"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   expectCountMatchesList(state);
 }
@@ -170,8 +172,8 @@ TEST_F(HotkeyPassTest, FirstPassFindingOneAddressLocksAtOnce) {
   memory.setByte(kNitro, 2);
   detectGame();
   EXPECT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：1", "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", "status 氮气已锁定"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(state.candidateCount, 1);
   EXPECT_EQ(state.passBusy, 0);
@@ -186,20 +188,20 @@ TEST_F(HotkeyPassTest, NarrowingCountsDownToTheLock) {
   }
   detectGame();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：4", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "4"), "cue PassDoneCue"}));
 
   ui.calls.clear();
   memory.setByte(0x02900010, 2);
   memory.setByte(kNitro, 2);
   memory.setByte(0x0290F000, 2);
   EXPECT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：3", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "3"), "cue PassDoneCue"}));
 
   ui.calls.clear();
   memory.setByte(kNitro, 1);
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：1", "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", "status 氮气已锁定"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
@@ -218,8 +220,8 @@ class LockedPhaseTest : public HotkeyPassTest {
 
 TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgain) {
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：1", "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", "status 氮气已锁定"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   onLockTick(state, memory);
   EXPECT_EQ(memory.writes, (std::vector<FakeGameMemory::Write>{{kNitro, 3}}));
@@ -228,7 +230,7 @@ TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgain) {
 TEST_F(LockedPhaseTest, Alt1EmptiesTheListAndLeavesTheTimerRunning) {
   EXPECT_EQ(press(kAlt1), 1);
   // No "timer 时钟2 0": the lock timer keeps ticking over nothing.
-  EXPECT_EQ(ui.calls, (Calls{"status 找到结果：0", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "0"), "cue PassDoneCue"}));
   EXPECT_TRUE(state.candidates.empty());
   EXPECT_EQ(state.candidateCount, 0);
   memory.resetCalls();
@@ -245,7 +247,7 @@ TEST_F(LockedPhaseTest, PressAfterTheLockLostItsAddressSearchesAfreshAndStopsThe
   for (const int32_t address : {0x02900010, 0x0290F000}) memory.setByte(static_cast<uint32_t>(address), 3);
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", "status 找到结果：3", "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("results_found", "3"), "cue PassDoneCue"}));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900010, kNitro, 0x0290F000}));
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/lock.h"
 #include "engine/scan.h"
+#include "tests/unit/expected_status.h"
 #include "tests/unit/fake_game_memory.h"
 #include "tests/unit/recording_ui.h"
 #include "tests/unit/test_support.h"
@@ -33,7 +34,7 @@ TEST_F(LockTest, EngagingStartsTheTimerThenTellsTheUserWithoutWriting) {
     ui.calls.clear();
     lockNitro(state, ui);
     EXPECT_EQ(ui.calls,
-              (std::vector<std::string>{"timer 时钟2 300", "cue LockedCue", "status 氮气已锁定"}));
+              (std::vector<std::string>{"timer 时钟2 300", "cue LockedCue", statusCall("locked")}));
   }
   EXPECT_EQ(memory.calls.opens, 0);
   EXPECT_TRUE(memory.writes.empty());

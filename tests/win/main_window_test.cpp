@@ -10,6 +10,7 @@
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "resources/texts.h"
+#include "tests/support/expected_texts.h"
 #include "tests/win/platform_game_layout.h"
 #include "tests/win/stand_in_process.h"
 #include "tests/support/window_probe.h"
@@ -21,27 +22,17 @@
 
 namespace {
 
-// The texts as they must read, typed here as UTF-16 so that a wrong byte in
-// the program's code page 936 texts fails.
-const wchar_t kHelpTextUtf16[] =
-    L"内存修改器使用说明：\r\n"
-    L"1、载入生涯，进入一场比赛\r\n"
-    L"2、如果氮气是1个请按ALT+1\r\n"
-    L"       氮气是2个请按ALT+2\r\n"
-    L"       氮气是3个请个按ALT+3\r\n"
-    L"   当氮气是0个的时候不要按，这时按ESC点重赛\r\n"
-    L"3、一般3-5次可以找到氮的地址\r\n"
-    L"4、当氮气地址只有唯一一个时，会自动锁定\r\n"
-    L"5、测试时通常一个竞赛日的氮气地址是相同的\r\n"
-    L"6、首次热键处理较慢，请耐心等下，每次结束后会响一声\r\n"
-    L"7、一个氮气处理完后会发出“叮咚”的声音\r\n"
-    L"   当锁定氮气后会发出“当当”的声音\r\n"
-    L"\r\n"
-    L"      Veltrane 测试版1";
-const wchar_t kNotRunningUtf16[] = L"NFS11未运行，请先运行NFS11";
-const wchar_t kNotRunningOnHotkeyUtf16[] = L"NFS11未运行，请先运行NFS11。并务必进入一个游戏";
-const wchar_t kRunningUtf16[] = L"NFS11已运行，请进入游戏按相应热键";
-const wchar_t kLockedUtf16[] = L"氮气已锁定";
+// The texts as they must read (tests/support/expected_texts.txt), in UTF-16,
+// so that a wrong byte in the program's code page 936 texts fails.
+std::wstring expected(const char* name) {
+  static const ExpectedTexts texts = ExpectedTexts::load();
+  const std::string utf8 = texts.utf8(name);
+  std::wstring utf16(utf8.size(), L'\0');
+  utf16.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                                       static_cast<int>(utf8.size()), utf16.data(),
+                                                       static_cast<int>(utf16.size()))));
+  return utf16;
+}
 
 constexpr DWORD kTickTimeoutMs = 3000;  // several periods of either timer
 
@@ -52,23 +43,23 @@ TEST(GbkTextTest, EveryProgramTextConvertsToItsUtf16Form) {
   struct Case {
     const char* name;
     std::string_view gbk;
-    const wchar_t* utf16;
   };
   const Case cases[] = {
-      {"caption", texts::kWindowCaption, L"Veltrane"},
-      {"help text", texts::kHelpText, kHelpTextUtf16},
-      {"not running", texts::kGameNotRunning, kNotRunningUtf16},
-      {"not running on a hotkey", texts::kGameNotRunningOnHotkey, kNotRunningOnHotkeyUtf16},
-      {"running", texts::kGameRunning, kRunningUtf16},
-      {"results found", texts::kResultsFound, L"找到结果："},
-      {"locked", texts::kNitroLocked, kLockedUtf16},
-      {"Alt+1 failed", texts::kHotkeyFailed[0], L"热键ALT+1注册失败"},
-      {"Alt+2 failed", texts::kHotkeyFailed[1], L"热键ALT+2注册失败"},
-      {"Alt+3 failed", texts::kHotkeyFailed[2], L"热键ALT+3注册失败"},
+      {"caption", texts::kWindowCaption},
+      {"help", texts::kHelpText},
+      {"not_running", texts::kGameNotRunning},
+      {"not_running_on_hotkey", texts::kGameNotRunningOnHotkey},
+      {"running", texts::kGameRunning},
+      {"results_found", texts::kResultsFound},
+      {"locked", texts::kNitroLocked},
+      // Each hotkey row's own failure text, in registration order.
+      {"hotkey_failed_1", *kHotkeyRows[0].failureText},
+      {"hotkey_failed_2", *kHotkeyRows[1].failureText},
+      {"hotkey_failed_3", *kHotkeyRows[2].failureText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(fromGbk(c.gbk), std::wstring(c.utf16));
+    EXPECT_EQ(fromGbk(c.gbk), expected(c.name));
   }
 }
 
@@ -91,8 +82,11 @@ class MainWindowTest : public ::testing::Test {
     MessageBoxWatcher watcher(GetCurrentThreadId(), holdMs, std::move(onBox));
     window_->onWindowCreated();
     watcher.stop();
+    seenBoxes_ = watcher.boxes();
     return watcher.texts();
   }
+
+  std::vector<SeenBox> seenBoxes_;  // of the last startUp
 
   TrainerState state_;
   Win32GameMemory memory_;
@@ -124,9 +118,9 @@ TEST_F(MainWindowTest, WindowAndLabelsSitWhereTheLayoutPutsThem) {
 }
 
 TEST_F(MainWindowTest, LabelsShowTheHelpTextAndTheInitialStatus) {
-  EXPECT_EQ(windowText(label(Label::标签1)), kHelpTextUtf16);
+  EXPECT_EQ(windowText(label(Label::标签1)), expected("help"));
   EXPECT_EQ(windowText(label(Label::标签1)), fromGbk(texts::kHelpText));
-  EXPECT_EQ(windowText(label(Label::标签2)), kNotRunningUtf16);
+  EXPECT_EQ(windowText(label(Label::标签2)), expected("not_running"));
   EXPECT_EQ(windowText(label(Label::标签2)), fromGbk(texts::kGameNotRunning));
   EXPECT_EQ(windowText(label(Label::标签3)), L"");
 }
@@ -134,8 +128,8 @@ TEST_F(MainWindowTest, LabelsShowTheHelpTextAndTheInitialStatus) {
 TEST_F(MainWindowTest, ShowStatusReplacesTheWholeStatusLine) {
   window_->showStatus(texts::kGameNotRunningOnHotkey);
   window_->showStatus(texts::kNitroLocked);
-  EXPECT_EQ(windowText(label(Label::标签2)), kLockedUtf16);
-  EXPECT_EQ(windowText(label(Label::标签1)), kHelpTextUtf16);
+  EXPECT_EQ(windowText(label(Label::标签2)), expected("locked"));
+  EXPECT_EQ(windowText(label(Label::标签1)), expected("help"));
 }
 
 TEST_F(MainWindowTest, StatusLineIsRedAndHelpTextBlack) {
@@ -237,7 +231,9 @@ TEST_F(MainWindowTest, FirstFailedHotkeyIsShownBeforeTheStateIsInitialised) {
   UnregisterHotKey(holder, 3);
   DestroyWindow(holder);
 
-  EXPECT_EQ(boxes, std::vector<std::wstring>{L"热键ALT+1注册失败"});
+  EXPECT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_1")});
+  ASSERT_EQ(seenBoxes_.size(), 1u);
+  EXPECT_STREQ(nameOf(seenBoxes_[0].icon), nameOf(BoxIcon::Information));
   EXPECT_EQ(scanLengthDuringBox, 0) << "the state was initialised before the box was dismissed";
   EXPECT_EQ(state_.hotkeyId1, 0);
   EXPECT_NE(state_.hotkeyId2, 0);
@@ -252,14 +248,14 @@ class MainWindowWithGameTest : public MainWindowTest {
     MainWindowTest::SetUp();
   }
 
-  bool statusIs(const wchar_t* text) const { return windowText(label(Label::标签2)) == text; }
+  bool statusIs(const std::wstring& text) const { return windowText(label(Label::标签2)) == text; }
 
   StandInProcess game_;
 };
 
 TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
   ASSERT_TRUE(startUp(0).empty());
-  EXPECT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs))
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs))
       << "status after " << kTickTimeoutMs << " ms: " << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.exeName, "nfs.dat");
@@ -276,8 +272,8 @@ TEST_F(MainWindowWithGameTest, GameRunningDuringTheFailureBoxIsFoundAfterIt) {
   const std::vector<std::wstring> boxes = startUp(1500);
   UnregisterHotKey(holder, 2);
   DestroyWindow(holder);
-  ASSERT_EQ(boxes, std::vector<std::wstring>{L"热键ALT+2注册失败"});
-  EXPECT_TRUE(pumpUntil([&] { return state_.gameFound == 1 && statusIs(kRunningUtf16); }, kTickTimeoutMs))
+  ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
+  EXPECT_TRUE(pumpUntil([&] { return state_.gameFound == 1 && statusIs(expected("running")); }, kTickTimeoutMs))
       << "gameFound " << state_.gameFound << ", status "
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
@@ -287,12 +283,12 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   const HWND window = window_->handle();
   // Before detection a report only gets the long not-running text.
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(kNotRunningOnHotkeyUtf16); }, kTickTimeoutMs));
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
 
   // Alt+3: the stand-in holds 3 at five scanned addresses.
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(L"找到结果：5"); }, kTickTimeoutMs))
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 
   // The game changes four of them; the next Alt+3 leaves one and locks it.
@@ -306,7 +302,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
     memory_.closeGame(handle);
   }
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(kLockedUtf16); }, kTickTimeoutMs))
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kNitro)});
 
@@ -323,13 +319,13 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
 
 TEST_F(MainWindowWithGameTest, HotkeyMessageWithAnUnknownIdentifierChangesNothing) {
   ASSERT_TRUE(startUp(0).empty());
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
   PostMessageW(window_->handle(), WM_HOTKEY, 99, MAKELPARAM(MOD_ALT, 0x34));
   ASSERT_TRUE(pumpUntil([] {
     MSG message{};
     return !PeekMessageW(&message, nullptr, WM_HOTKEY, WM_HOTKEY, PM_NOREMOVE);
   }, kTickTimeoutMs));
-  EXPECT_TRUE(statusIs(kRunningUtf16));
+  EXPECT_TRUE(statusIs(expected("running")));
   EXPECT_EQ(state_.firstPassPending, 1);
   EXPECT_TRUE(state_.candidates.empty());
 }
@@ -359,19 +355,19 @@ bool runLoopUntilTheExitIsAnswered(MainWindow& window, Win32ProcessList& process
 // detection runs again, and the next start is found and searched afresh.
 TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFound) {
   ASSERT_TRUE(startUp(0).empty());
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
   ASSERT_EQ(processes_.heldGame() != nullptr, true) << "detection holds the game";
   state_.candidates = {0x02C2ABCD};
   state_.candidateCount = 1;
   lockNitro(state_, *window_);
-  ASSERT_TRUE(statusIs(kLockedUtf16));
+  ASSERT_TRUE(statusIs(expected("locked")));
 
   ASSERT_TRUE(game_.stop());
   ULONGLONG elapsedMs = 0;
   ASSERT_TRUE(runLoopUntilTheExitIsAnswered(*window_, processes_, 5000, elapsedMs))
       << "the loop did not answer the game's exit within 5 s";
   std::printf("game's exit answered by the message loop %llu ms after it ended\n", elapsedMs);
-  EXPECT_TRUE(statusIs(kNotRunningUtf16)) << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(processes_.heldGame(), nullptr) << "the game's handle is released";
   EXPECT_EQ(state_.gameFound, 0);
   EXPECT_TRUE(state_.candidates.empty());
@@ -381,12 +377,12 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
 
   StandInProcess next;
   ASSERT_EQ(next.failure(), "");
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(kRunningUtf16); }, kTickTimeoutMs))
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
   // A first pass on the new process: the stand-in holds 3 at five addresses.
   PostMessageW(window_->handle(), WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
-  EXPECT_TRUE(pumpUntil([&] { return statusIs(L"找到结果：5"); }, kTickTimeoutMs))
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
 
@@ -398,10 +394,10 @@ TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
   const std::vector<std::wstring> boxes = startUp(1500, [&] { stopped = game_.stop(); });
   UnregisterHotKey(holder, 2);
   DestroyWindow(holder);
-  ASSERT_EQ(boxes, std::vector<std::wstring>{L"热键ALT+2注册失败"});
+  ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
   ASSERT_TRUE(stopped);
   EXPECT_FALSE(pumpUntil([&] { return state_.gameFound == 1; }, 1500));
-  EXPECT_TRUE(statusIs(kNotRunningUtf16)) << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(processes_.heldGame(), nullptr);
   EXPECT_TRUE(waitForTimerTick(window_->handle(), kDetectionTimerId, kTickTimeoutMs));
 }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Screenshots of veltrane.exe's window, as the README shows them, at display
+# scales of 100 % and 150 % (LogPixels 96 and 144), on a virtual display.
+#   tools/screenshots.sh [OUT_DIR]   writes screenshot.png and screenshot-150.png
+#                                    (default: docs/)
+# Installs missing Debian packages (tools/install-deps.sh) and builds first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/win32
+out=$(mkdir -p "${1:-$root/docs}" && cd "${1:-$root/docs}" && pwd)
+
+bash "$root/tools/install-deps.sh"
+cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target veltrane >/dev/null
+tool=$build/ui/veltrane.exe
+
+wine_dir=$build/screenshot-wine
+bash "$root/tools/wine-env.sh" start "$wine_dir"
+trap 'bash "$root/tools/wine-env.sh" stop "$wine_dir"' EXIT
+# shellcheck disable=SC1091
+source "$wine_dir/env"
+
+shoot() {  # LOG_PIXELS PNG
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine "$tool" >/dev/null 2>&1 &
+  local pid=$!
+  # Without a window manager the X window of a Wine window is its client area.
+  local id
+  id=$(timeout 20 xdotool search --sync --name '^Veltrane$' | head -n 1)
+  sleep 0.5  # the labels' first paint
+  import -window "$id" "$2"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo "$2: $(identify -format '%wx%h' "$2") at LogPixels $1"
+}
+
+shoot 96 "$out/screenshot.png"
+shoot 144 "$out/screenshot-150.png"
