@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; does nothing when all are present.
+# Installs the Debian packages a job needs; does nothing when all are present.
+#   install-deps.sh build   what the release exe and its zip need: CMake and
+#                           the MinGW-w64 cross compiler (no Wine)
+#   install-deps.sh test    the build set and what the tests and the demo
+#                           need: the native compiler and GoogleTest, Wine,
+#                           Xvfb, xdotool, ImageMagick, fonts, Python
+#   install-deps.sh         the same as test
 set -euo pipefail
 
-native=(g++ cmake make googletest libgtest-dev libbenchmark-dev)
-windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix python3)
+build=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
+test=(g++ googletest libgtest-dev libbenchmark-dev
+      wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3)
+
+case ${1:-test} in
+  build) wanted=("${build[@]}") ;;
+  test) wanted=("${build[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
 
 missing=()
-for p in "${native[@]}" "${windows[@]}"; do
+for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -14,7 +27,8 @@ done
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 echo "installing: ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+# Only 32-bit Wine needs the i386 architecture.
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive

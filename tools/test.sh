@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the engine's native unit tests, then
-# the Windows build's tests under Wine. Fails when any test fails.
+# the Windows build's tests under Wine and the check of the release zip. Fails
+# when any test fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
-bash "$root/tools/install-deps.sh"
+bash "$root/tools/install-deps.sh" test
 
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/native" -j "$jobs"
@@ -14,4 +15,6 @@ cmake --build "$root/build/native" -j "$jobs"
 cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$root/build/win32" -j "$jobs"
+# The player's zip, which the package test unpacks and checks.
+cmake --build "$root/build/win32" --target package >/dev/null
 (cd "$root/build/win32" && ctest --output-on-failure -j 4)

@@ -11,11 +11,11 @@
 #include "platform/process_list_win32.h"
 #include "resources/texts.h"
 #include "tests/support/expected_texts.h"
-#include "tests/win/platform_game_layout.h"
-#include "tests/win/stand_in_process.h"
 #include "tests/support/window_probe.h"
 #include "tests/win/message_box_watcher.h"
 #include "tests/win/message_pump.h"
+#include "tests/win/platform_game_layout.h"
+#include "tests/win/stand_in_process.h"
 #include "ui/gbk_text.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"
@@ -95,7 +95,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, WindowAndLabelsSitWhereTheLayoutPutsThem) {
-  EXPECT_EQ(windowText(window_->handle()), L"Veltrane");
+  EXPECT_EQ(windowText(window_->handle()), expected("caption"));
   EXPECT_EQ(windowRect(window_->handle()), (Rect{50, 50, 380, 250}));
   struct Case {
     const char* name;
