@@ -39,9 +39,10 @@ bool messageFontForDpi(UINT dpi, LOGFONTW& font) {
   const auto forDpi = user32Function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
   // Without it the process is system-aware, and the plain call answers for
   // the system's DPI, the only one its windows get.
-  const BOOL described =
-      forDpi != nullptr ? forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)
-                        : SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const UINT size = sizeof metrics;
+  const BOOL described = forDpi != nullptr
+                             ? forDpi(SPI_GETNONCLIENTMETRICS, size, &metrics, 0, dpi)
+                             : SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, size, &metrics, 0);
   if (!described) return false;
   font = metrics.lfMessageFont;
   return true;

@@ -17,7 +17,7 @@ constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT 
 constexpr int kBackgroundColor = COLOR_BTNFACE;
 // What a static control with kLabelStyle passes to DrawText.
 constexpr UINT kLabelTextFormat = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
-constexpr UINT kMoveOnly = SWP_NOZORDER | SWP_NOACTIVATE;
+constexpr UINT kMoveAndSizeOnly = SWP_NOZORDER | SWP_NOACTIVATE;
 
 struct MainWindowLayout {
   WindowPlacement window;
@@ -34,7 +34,8 @@ int textHeight(HFONT font, const std::wstring& text, int width) {
 
 // The table scaled to dpi; a label whose initial text needs more height in
 // font than the scaled height gets it. Rounded font sizes do not follow the
-// scale exactly: at 144 DPI the help text needs 280 pixels of the 276.
+// scale exactly: under Wine at 144 DPI the help text needs 280 pixels where
+// the scale gives 276.
 MainWindowLayout layoutAt(UINT dpi, HFONT font) {
   MainWindowLayout layout{scaleToDpi(kMainWindowPlacement, dpi), {}};
   for (size_t row = 0; row < kLabelRows.size(); ++row) {
@@ -50,7 +51,8 @@ MainWindowLayout layoutAt(UINT dpi, HFONT font) {
 }
 
 void place(HWND window, const WindowPlacement& where) {
-  SetWindowPos(window, nullptr, where.left, where.top, where.width, where.height, kMoveOnly);
+  SetWindowPos(window, nullptr, where.left, where.top, where.width, where.height,
+               kMoveAndSizeOnly);
 }
 
 bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {

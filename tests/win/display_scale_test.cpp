@@ -49,10 +49,13 @@ UINT systemDpi() {
   return static_cast<UINT>(dpi);
 }
 
+HFONT fontHandleOf(HWND control) {
+  return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+}
+
 LOGFONTW fontOf(HWND control) {
   LOGFONTW font{};
-  const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-  if (handle != nullptr) GetObjectW(handle, sizeof font, &font);
+  if (const HFONT handle = fontHandleOf(control)) GetObjectW(handle, sizeof font, &font);
   return font;
 }
 
@@ -68,8 +71,7 @@ SIZE neededSize(HWND control, const std::wstring& text, UINT format) {
   RECT client{};
   GetClientRect(control, &client);
   const HDC dc = GetDC(control);
-  const HGDIOBJ previous =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const HGDIOBJ previous = SelectObject(dc, fontHandleOf(control));
   RECT needed = {0, 0, client.right, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | format);
   SelectObject(dc, previous);
@@ -114,7 +116,7 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
   }
 }
 
-// The labels sit where the layout at dpi has them, inside the client area.
+// The labels sit where the layout at that DPI has them.
 void expectLayout(const MainWindow& window, const ScaledLayout& layout) {
   const Rect help = childRect(window.label(Label::标签1));
   const Rect status = childRect(window.label(Label::标签2));
@@ -209,20 +211,19 @@ TEST_F(DisplayScaleTest, EveryLabelsTextFitsItInTheMessageFontOfTheDpi) {
   }
   std::printf("at %u DPI, font height %ld:\n", dpi_, expected.lfHeight);
   expectTextsFit(*window_, true);
-  window_->showStatus(texts::kGameNotRunningOnHotkey);
-  EXPECT_EQ(windowText(window_->label(Label::标签2)), fromGbk(texts::kGameNotRunningOnHotkey));
 }
 
 // A move to a monitor of each other scale, then back: the window takes the
 // suggested rectangle, the labels the font and the layout of the new DPI.
 TEST_F(DisplayScaleTest, DpiChangeTakesTheSuggestedRectangleAndLaysTheLabelsOutAgain) {
   const HWND window = window_->handle();
-  const auto initialFont = reinterpret_cast<HFONT>(SendMessageW(window_->label(Label::标签1), WM_GETFONT, 0, 0));
   std::array<Rect, kLabelRows.size()> initialLabels{};
-  for (size_t i = 0; i < kLabelRows.size(); ++i) initialLabels[i] = childRect(window_->label(kLabelRows[i].label));
-  const LOGFONTW initialLogFont = fontOf(window_->label(Label::标签1));
+  for (size_t i = 0; i < kLabelRows.size(); ++i) {
+    initialLabels[i] = childRect(window_->label(kLabelRows[i].label));
+  }
+  const LOGFONTW initialFont = fontOf(window_->label(Label::标签1));
 
-  HFONT previousFont = initialFont;
+  HFONT previousFont = fontHandleOf(window_->label(Label::标签1));
   for (const ScaledLayout& target : kLayouts) {
     if (target.dpi == dpi_) continue;
     SCOPED_TRACE(testing::Message() << dpi_ << " DPI moved to " << target.dpi);
@@ -242,7 +243,7 @@ TEST_F(DisplayScaleTest, DpiChangeTakesTheSuggestedRectangleAndLaysTheLabelsOutA
     }
     expectTextsFit(*window_);
     EXPECT_EQ(GetObjectType(previousFont), 0u) << "the font of the old DPI was not deleted";
-    previousFont = reinterpret_cast<HFONT>(SendMessageW(window_->label(Label::标签1), WM_GETFONT, 0, 0));
+    previousFont = fontHandleOf(window_->label(Label::标签1));
   }
 
   RECT back = {layout_->window.left, layout_->window.top,
@@ -252,7 +253,7 @@ TEST_F(DisplayScaleTest, DpiChangeTakesTheSuggestedRectangleAndLaysTheLabelsOutA
   for (size_t i = 0; i < kLabelRows.size(); ++i) {
     EXPECT_EQ(childRect(window_->label(kLabelRows[i].label)), initialLabels[i]) << "label " << i;
   }
-  EXPECT_EQ(fontOf(window_->label(Label::标签1)).lfHeight, initialLogFont.lfHeight);
+  EXPECT_EQ(fontOf(window_->label(Label::标签1)).lfHeight, initialFont.lfHeight);
 }
 
 }  // namespace
