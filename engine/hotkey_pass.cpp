@@ -41,6 +41,11 @@ int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
     if (state.firstPassPending == 1) {
       firstPass(state, memory, n);
       state.firstPassPending = 0;
+    } else if (state.candidates.empty()) {
+      // Nothing left to narrow: a new search. A lock that lost its address
+      // must not write into the first of the new pass's candidates.
+      ui.setTimerPeriod(Timer::时钟2, 0);
+      firstPass(state, memory, n);
     } else {
       narrowPass(state, memory, n);
     }

@@ -19,9 +19,10 @@ using CandidateList = std::vector<int32_t>;
 struct ProcessRecord {
   int32_t pid = 0;      // 0 means no process
   std::string exeName;  // image file name without directory
-  // The process's creation time as the platform reports it. The engine only
-  // copies it; the platform uses it to tell the game from a later process
-  // that was handed the same identifier.
+  // The process's creation time as the platform reports it, read when the
+  // game is held (a process listing leaves it 0). The engine only copies it;
+  // the platform uses it to tell the game from a later process that was
+  // handed the same identifier.
   uint64_t startTime = 0;
 };
 
@@ -77,11 +78,21 @@ class GameMemory {
   ~GameMemory() = default;
 };
 
-// The system's process list.
+// The system's process list, and the one process held open as the game.
 class ProcessList {
  public:
-  // All running processes in the system's order; empty when the snapshot fails.
+  // All running processes in the system's order, by identifier and image
+  // name; empty when the snapshot fails. Opens no process.
   virtual std::vector<ProcessRecord> listProcesses() = 0;
+  // Opens the running process with this identifier and holds it open until
+  // releaseGame (releasing any process held before). While it is held the
+  // system gives its identifier to no other process, and its exit is reported
+  // to onGameExited. Returns the record of the process actually opened, its
+  // image name and start time read through that handle; nullopt, with
+  // nothing held, when no running process could be opened and asked.
+  virtual std::optional<ProcessRecord> holdGame(int32_t pid) = 0;
+  // Closes the held process, if any.
+  virtual void releaseGame() = 0;
 
  protected:
   ~ProcessList() = default;
@@ -89,9 +100,9 @@ class ProcessList {
 
 struct TrainerState {
   int32_t scanLength = 0;
-  int32_t firstPassPending = 0;
+  int32_t firstPassPending = 0;  // 1 until the first pass on the game found
   int32_t candidateCount = 0;  // equals candidates.size() after every pass
-  int32_t gameFound = 0;
+  int32_t gameFound = 0;  // 1 from detection until the game's exit
   int32_t passBusy = 0;
   int32_t hotkeyId1 = 0;  // 0: the Alt+1 registration failed
   int32_t hotkeyId2 = 0;
@@ -103,7 +114,9 @@ struct TrainerState {
 // Called once after the hotkeys are registered.
 void initPassState(TrainerState& state);
 
-// Answers one hotkey message. Returns 0 when the game is not yet detected or a
-// pass is already running, 1 otherwise (also for an unknown identifier).
+// Answers one hotkey message: the first press on a game found, and any press
+// once no candidate is left, runs a first pass; every other press narrows.
+// Returns 0 when the game is not yet detected or a pass is already running,
+// 1 otherwise (also for an unknown identifier).
 int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
                       int32_t hotkeyId);

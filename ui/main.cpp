@@ -5,19 +5,7 @@
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "ui/main_window.h"
-
-namespace {
-
-int runMessageLoop() {
-  MSG message{};
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return static_cast<int>(message.wParam);
-}
-
-}  // namespace
+#include "ui/message_loop.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // Everything the window reaches lives here, for the whole run.
@@ -27,5 +15,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   MainWindow window(state, memory, processes);
   if (!window.create(instance, showCommand)) return 1;
   window.onWindowCreated();
-  return runMessageLoop();
+  // The game, once found, is held until it exits; its exit goes to the engine.
+  return runMessageLoop([&] { return processes.heldGame(); }, [&] { window.onGameExited(); });
 }

@@ -97,6 +97,8 @@ void MainWindow::onWindowCreated() {
   started_ = true;
 }
 
+void MainWindow::onGameExited() { ::onGameExited(state_, *this, processes_); }
+
 void MainWindow::showStatus(std::string_view text) {
   SetWindowTextW(label(Label::标签2), fromGbk(text).c_str());
 }

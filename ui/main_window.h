@@ -53,6 +53,8 @@ class MainWindow final : public TrainerUi {
   // Start-up once the window exists: the hotkeys (and their failure box),
   // then the pass state.
   void onWindowCreated();
+  // The held game's process has exited.
+  void onGameExited();
 
   HWND handle() const { return window_; }
   HWND label(Label which) const { return labels_[static_cast<size_t>(which)]; }

@@ -11,6 +11,10 @@
 //   dialogs               every top-level #32770 window with its message text
 //   click-ok HWND         presses the OK button of a dialog box
 //   close-tool, close-game   posts WM_CLOSE to the window
+//   close-game-timed LABEL BOUND_MS   closes the game; the milliseconds from
+//                         WM_CLOSE to the end of its process, and from then
+//                         to the first change of the label's text (-1: none
+//                         within BOUND_MS)
 //   game                  the simulated game's window, pid, nitro byte and address
 //   use, refill           lower the game's nitro by one / refill it
 //   watch-lock N BOUND_MS lowers the nitro N times; each time, the milliseconds
@@ -128,6 +132,41 @@ JsonLine closeWindow(HWND window) {
   return JsonLine().field("ok", window != nullptr && PostMessageW(window, WM_CLOSE, 0, 0) != FALSE);
 }
 
+JsonLine closeGameTimed(const Args& args) {
+  const HWND label = handleOf(args, 1);
+  const double bound = number(args, 2);
+  const HWND window = gameWindow();
+  DWORD pid = 0;
+  if (window == nullptr || GetWindowThreadProcessId(window, &pid) == 0) {
+    return JsonLine().field("ended", false).field("why", "no game window");
+  }
+  const WinHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!process) return JsonLine().field("ended", false).field("why", "the game does not open");
+  const std::wstring before = windowText(label);
+  const double posted = nowMs();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0) {
+    return JsonLine().field("ended", false).field("why", "the game still runs 10 s after WM_CLOSE");
+  }
+  const double ended = nowMs();
+  std::wstring now = before;
+  double changed = -1;
+  while (nowMs() - ended < bound) {
+    now = windowText(label);
+    if (now != before) {
+      changed = nowMs() - ended;
+      break;
+    }
+    Sleep(1);
+  }
+  return JsonLine()
+      .field("ended", true)
+      .field("exitMs", static_cast<int64_t>(ended - posted))
+      .field("statusMs", static_cast<int64_t>(changed))
+      .field("before", before)
+      .field("status", now);
+}
+
 JsonLine game(const Args&) {
   HWND window = gameWindow();
   if (window == nullptr) return JsonLine().field("found", false);
@@ -225,6 +264,7 @@ const Command kCommands[] = {
     {"click-ok", clickOk},
     {"close-tool", [](const Args&) { return closeWindow(findMainWindow(kToolCaption)); }},
     {"close-game", [](const Args&) { return closeWindow(gameWindow()); }},
+    {"close-game-timed", closeGameTimed},
     {"game", game},
     {"use", [](const Args&) { return tellGame(stand_in::kUseNitro); }},
     {"refill", [](const Args&) { return tellGame(stand_in::kRefill); }},

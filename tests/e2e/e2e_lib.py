@@ -181,6 +181,16 @@ class Session:
             return game["found"] and game["nitro"] == FULL_NITRO, game
         return wait_for("the game window with a full nitro count", probe, 20)[0]
 
+    def close_game_timed(self, label, bound_ms):
+        """Closes the game and times the tool's answer (the driver's
+        close-game-timed, which watches the label's text)."""
+        timed = self.driver.ask(f"close-game-timed {self.label_hwnd(label)} {bound_ms}", timeout=30)
+        if not timed["ended"]:
+            raise Failure(f"expected the game to end after WM_CLOSE; {timed.get('why')}")
+        wait_for("the game's wine process to end",
+                 lambda: (self.game_proc.poll() is not None, "still running"), 10)
+        return timed
+
     def close_game(self):
         self.driver.ask("close-game")
         wait_for("the game process to end after WM_CLOSE",
@@ -208,19 +218,27 @@ class Session:
     def _statics(tool):
         return [c for c in tool.get("children", []) if c["class"].lower() == "static"]
 
-    def labels(self):
-        """Texts of 标签1..3, told apart by their positions; fails when one is missing."""
+    def _label_controls(self):
+        """The static controls of 标签1..3 by name, told apart by their positions;
+        fails when one is missing."""
         tool = self.driver.ask("tool")
         if not tool["found"]:
             raise Failure("expected the Veltrane window; there is none")
-        by_rect = {tuple(c["rect"]): c["text"] for c in self._statics(tool)}
-        texts = {}
+        by_rect = {tuple(c["rect"]): c for c in self._statics(tool)}
+        controls = {}
         for name, rect in LABEL_RECTS.items():
             if rect not in by_rect:
                 raise Failure(f"expected {name} as a static control at {rect}; the window's "
                               f"children are {[(c['class'], c['rect']) for c in tool['children']]}")
-            texts[name] = by_rect[rect]
-        return texts
+            controls[name] = by_rect[rect]
+        return controls
+
+    def labels(self):
+        """Texts of 标签1..3; fails when one is missing."""
+        return {name: c["text"] for name, c in self._label_controls().items()}
+
+    def label_hwnd(self, name):
+        return self._label_controls()[name]["hwnd"]
 
     def status(self):
         return self.labels()["标签2"]

@@ -3,9 +3,12 @@
 
   find_and_lock            start-up texts, a hotkey before the game, detection,
                            reports until the lock, the lock holding, Alt+1 while
-                           locked, closing the window
+                           locked, a report on the empty list, the game's exit,
+                           closing the window
   game_gone_while_locked   the game started first; it exits under the lock and
                            its process identifier goes to another process
+  game_restarted           the game exits under the lock and starts again with
+                           its counter elsewhere; a new search locks that
   hotkey_taken             another process holds Alt+1 when the tool starts;
                            the tool closed under the lock
 
@@ -22,6 +25,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from e2e_lib import (FULL_NITRO, GAME_CAPTION, HELP_TEXT, HOTKEY_FAILED, LABEL_RECTS,
                      LOCK_PERIOD_MS, LOCKED, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING,
                      TOOL_CAPTION, Failure, Session, hold_for, image_pixels, report_until_locked,
+                     result_count,
                      wait_for)
 
 # Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
@@ -31,6 +35,7 @@ LOCK_RESTORE_BOUND_MS = 1000
 LOCK_ROUNDS = 6
 QUIET_S = 1.5  # five lock periods: long enough for a wrong write to show
 VICTIM_WATCH_MS = 3000
+EXIT_SHOWN_BOUND_MS = 1000  # the game's exit is shown within a second
 BLACK, RED = (0, 0, 0), (255, 0, 0)
 
 
@@ -84,6 +89,17 @@ def expect_lock_holds(s, rounds):
     return delays
 
 
+def close_game_and_expect_not_running(s):
+    """The game exits; the status line says so within a second."""
+    timed = s.close_game_timed("标签2", EXIT_SHOWN_BOUND_MS)
+    expect(timed["statusMs"] >= 0 and timed["status"] == NOT_RUNNING,
+           f"the status {NOT_RUNNING!r} within {EXIT_SHOWN_BOUND_MS} ms of the game's exit "
+           f"(statusMs -1: the status line did not change)", timed)
+    s.say(f"game exited {timed['exitMs']} ms after WM_CLOSE; {timed['before']!r} -> "
+          f"{timed['status']!r} {timed['statusMs']} ms after its exit")
+    return timed
+
+
 def expect_tool_up(s, duration, status):
     def probe():
         tool = s.driver.ask("tool")
@@ -126,8 +142,17 @@ def scenario_find_and_lock(s):
     steady = s.driver.ask(f"watch-steady {int(QUIET_S * 1000)}")["values"]
     expect(steady == [lowered], f"the nitro to stay at {lowered} once the list is empty", steady)
 
-    s.close_game()
-    expect_tool_up(s, 1.0, RESULTS_PREFIX + "0")
+    # Nothing is left to narrow: the next report searches the range afresh.
+    s.press(GAME_CAPTION, f"alt+{lowered}")
+    shown, took = s.wait_status(f"a new first pass's count after Alt+{lowered}",
+                                lambda t: t != RESULTS_PREFIX + "0", 60)
+    count = result_count(shown)
+    expect(shown == LOCKED or (count is not None and count >= 1),
+           f"{RESULTS_PREFIX}<count of at least 1>, the counter among them", shown)
+    s.say(f"Alt+{lowered} on the empty list: {shown} ({took:.2f} s)")
+
+    close_game_and_expect_not_running(s)
+    expect_tool_up(s, 1.0, NOT_RUNNING)
     code = s.close_tool()
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
 
@@ -145,8 +170,8 @@ def scenario_game_gone_while_locked(s):
     s.say(f"reports until the lock: {len(counts)}, counts {counts}")
     expect_lock_holds(s, 2)
 
-    s.close_game()
-    expect_tool_up(s, QUIET_S, LOCKED)
+    close_game_and_expect_not_running(s)
+    expect_tool_up(s, QUIET_S, NOT_RUNNING)
 
     reuse = s.driver.ask(f"reuse-pid {game['pid']} {game['address']} {VICTIM_WATCH_MS}", timeout=120)
     expect(reuse["reused"], f"a process of the tests to get the game's old pid {game['pid']}", reuse)
@@ -156,9 +181,31 @@ def scenario_game_gone_while_locked(s):
     expect(exit_code == 0,
            f"the victim's byte at 0x{game['address']:08X} untouched for {VICTIM_WATCH_MS} ms "
            f"(exit 0; 2 = no memory there, 100+v = v was written)", exit_code)
-    expect_tool_up(s, 0.5, LOCKED)
+    expect_tool_up(s, 0.5, NOT_RUNNING)
     code = s.close_tool()
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_game_restarted(s):
+    start_tool_alone(s)
+    first = start_game_and_wait_detection(s, seed=4242)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+    close_game_and_expect_not_running(s)
+    expect_tool_up(s, QUIET_S, NOT_RUNNING)
+
+    # Started again, the game keeps its counter at another address.
+    second = start_game_and_wait_detection(s, seed=9090)
+    expect(second["address"] != first["address"],
+           f"the counter of the new start away from 0x{first['address']:08X}", second)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock on the new start: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, LOCK_ROUNDS)
+    expect(s.status() == LOCKED, f"the status {LOCKED!r} while the new address is held", s.status())
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+    s.close_game()
 
 
 def scenario_hotkey_taken(s):
@@ -205,6 +252,7 @@ def scenario_hotkey_taken(s):
 SCENARIOS = {
     "find_and_lock": scenario_find_and_lock,
     "game_gone_while_locked": scenario_game_gone_while_locked,
+    "game_restarted": scenario_game_restarted,
     "hotkey_taken": scenario_hotkey_taken,
 }
 

@@ -1,4 +1,4 @@
-// Finding the game in the process list.
+// Finding the game in the process list and holding it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,65 +14,127 @@ namespace {
 
 const std::vector<std::string> kFoundCalls = {"timer 时钟1 0", statusCall("running")};
 
-struct DetectionCase {
-  const char* name;
-  std::vector<ProcessRecord> snapshot;
-  // The record kept; pid 0 when the game is not found.
-  ProcessRecord found;
-};
-
 const ProcessRecord kSystem{4, "System", 11};
 const ProcessRecord kExplorer{1200, "explorer.exe", 22};
+const ProcessRecord kNoGame{};
+const ProcessRecord kGame3000{3000, "nfs.dat", 777};
+const ProcessRecord kGame3400{3400, "nfs.dat", 6};
+const ProcessRecord kGame2000{2000, "nfs.dat", 8};
 
-TEST(Detection, RecognisesOnlyTheExactImageName) {
+struct DetectionCase {
+  const char* name;
+  std::vector<ProcessRecord> running;
+  // The record kept; pid 0 when the game is not found.
+  ProcessRecord found;
+  // The identifiers opened, in order: only entries listed as nfs.dat.
+  std::vector<int32_t> opened;
+};
+
+TEST(Detection, RecognisesOnlyTheExactImageNameAndOpensNothingElse) {
   const std::vector<DetectionCase> cases = {
-      {"exact name among others", {kSystem, {3000, "nfs.dat", 777}, kExplorer}, {3000, "nfs.dat", 777}},
-      {"upper case", {kSystem, {3000, "NFS.DAT", 1}}, {}},
-      {"capital first letter", {{3000, "Nfs.dat", 1}}, {}},
-      {"further extension", {{3000, "nfs.dat.exe", 1}}, {}},
-      {"path prefix", {{3000, "C:\\Games\\NFS11\\nfs.dat", 1}}, {}},
-      {"trailing space", {{3000, "nfs.dat ", 1}}, {}},
-      {"empty name", {{3000, "", 1}}, {}},
+      {"exact name among others", {kSystem, kGame3000, kExplorer}, kGame3000, {3000}},
+      {"upper case", {kSystem, {3000, "NFS.DAT", 1}}, kNoGame, {}},
+      {"capital first letter", {{3000, "Nfs.dat", 1}}, kNoGame, {}},
+      {"further extension", {{3000, "nfs.dat.exe", 1}}, kNoGame, {}},
+      {"path prefix", {{3000, "C:\\Games\\NFS11\\nfs.dat", 1}}, kNoGame, {}},
+      {"trailing space", {{3000, "nfs.dat ", 1}}, kNoGame, {}},
+      {"empty name", {{3000, "", 1}}, kNoGame, {}},
       {"two matches: the last listed wins",
-       {{3000, "nfs.dat", 5}, kExplorer, {3400, "nfs.dat", 6}, kSystem},
-       {3400, "nfs.dat", 6}},
-      {"empty or failed snapshot", {}, {}},
+       {{3000, "nfs.dat", 5}, kExplorer, kGame3400, kSystem},
+       kGame3400,
+       {3400}},
+      {"empty or failed snapshot", {}, kNoGame, {}},
   };
   for (const DetectionCase& c : cases) {
     SCOPED_TRACE(c.name);
     TrainerState state;
     initPassState(state);
     RecordingUi ui;
-    FakeProcessList processes(c.snapshot);
+    FakeProcessList processes(c.running);
     onDetectionTick(state, ui, processes);
-    EXPECT_EQ(processes.calls, 1);
+    EXPECT_EQ(processes.listings, 1);
+    EXPECT_EQ(processes.opened, c.opened);
     if (c.found.pid != 0) {
       EXPECT_EQ(ui.calls, kFoundCalls);
       EXPECT_EQ(state.gameFound, 1);
-      EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(c.found));
+      EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(c.found)) << "the start time comes from the open";
+      EXPECT_EQ(processes.held(), c.found.pid);
     } else {
       EXPECT_TRUE(ui.calls.empty()) << "the status line is left as it was";
       EXPECT_EQ(state.gameFound, 0);
       EXPECT_EQ(state.gameProcess.pid, 0);
+      EXPECT_EQ(processes.held(), std::nullopt);
     }
     EXPECT_EQ(state.firstPassPending, 1);
   }
 }
 
-TEST(Detection, KeepsLookingUntilTheGameAppears) {
+// Between the listing and the open the listed game can exit, and its
+// identifier can go to another process: only a process that opens as
+// nfs.dat is the game.
+TEST(Detection, HoldsOnlyAProcessThatOpensAsTheGame) {
+  struct Case {
+    const char* name;
+    std::vector<ProcessRecord> listed;
+    std::vector<ProcessRecord> running;
+    ProcessRecord found;
+    std::vector<int32_t> opened;
+  };
+  const std::vector<Case> cases = {
+      {"the listed game has exited", {{3000, "nfs.dat", 0}}, {kSystem}, kNoGame, {3000}},
+      {"its identifier went to another program",
+       {{3000, "nfs.dat", 0}},
+       {{3000, "notepad.exe", 9}},
+       kNoGame,
+       {3000}},
+      {"the last listed has gone, the one before runs",
+       {{2000, "nfs.dat", 0}, {3000, "nfs.dat", 0}},
+       {kGame2000, {3000, "calc.exe", 9}},
+       kGame2000,
+       {3000, 2000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrainerState state;
+    initPassState(state);
+    RecordingUi ui;
+    FakeProcessList processes(c.running);
+    processes.setSnapshot(c.listed);
+    onDetectionTick(state, ui, processes);
+    EXPECT_EQ(processes.opened, c.opened);
+    EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(c.found));
+    EXPECT_EQ(state.gameFound, c.found.pid != 0 ? 1 : 0);
+    EXPECT_EQ(processes.held(), c.found.pid != 0 ? std::optional<int32_t>(c.found.pid) : std::nullopt)
+        << "a process that is not the game is not kept open";
+    EXPECT_EQ(ui.calls, c.found.pid != 0 ? kFoundCalls : std::vector<std::string>{});
+  }
+}
+
+TEST(Detection, KeepsLookingUntilTheGameAppearsThenStops) {
   TrainerState state;
   initPassState(state);
   RecordingUi ui;
-  FakeProcessList without({kSystem, kExplorer});
-  for (int tick = 0; tick < 3; ++tick) onDetectionTick(state, ui, without);
+  FakeProcessList processes({kSystem, kExplorer});
+  for (int tick = 0; tick < 3; ++tick) onDetectionTick(state, ui, processes);
   EXPECT_TRUE(ui.calls.empty());
   EXPECT_EQ(state.gameFound, 0);
+  EXPECT_TRUE(processes.opened.empty()) << "no process but nfs.dat is opened";
 
-  FakeProcessList with({kSystem, kGameRecord, kExplorer});
-  onDetectionTick(state, ui, with);
+  processes.setRunning({kSystem, kGameRecord, kExplorer});
+  onDetectionTick(state, ui, processes);
   EXPECT_EQ(ui.calls, kFoundCalls);
   EXPECT_EQ(state.gameFound, 1);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
+
+  // A tick that was already queued when 时钟1 stopped changes nothing, even
+  // when a second copy of the game runs by then.
+  const ProcessRecord second{5000, "nfs.dat", 99};
+  processes.setRunning({kSystem, kGameRecord, second});
+  onDetectionTick(state, ui, processes);
+  EXPECT_EQ(ui.calls, kFoundCalls);
+  EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
+  EXPECT_EQ(processes.held(), kGameRecord.pid);
+  EXPECT_EQ(processes.listings, 4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/detection.h"
@@ -83,8 +84,12 @@ TEST_F(HotkeyPassTest, HotkeyDispatchedFromInsideAPassIsRefused) {
   memory.setByte(kNitro, 2);
   detectGame();
   std::vector<int32_t> nested;
+  // Dispatches once only: were the nested press let through, its own status
+  // text would dispatch again without end.
+  bool dispatched = false;
   ui.onStatus = [&] {
-    if (nested.empty()) nested.push_back(press(kAlt3));
+    if (std::exchange(dispatched, true)) return;
+    nested.push_back(press(kAlt3));
   };
   EXPECT_EQ(press(kAlt2), 1);
   EXPECT_EQ(nested, std::vector<int32_t>{0});
@@ -126,18 +131,41 @@ TEST_F(HotkeyPassTest, EachHotkeyReportsItsCount) {
   }
 }
 
-TEST_F(HotkeyPassTest, FirstPassFindingNothingShowsZeroEveryTime) {
+// After "找到结果：0" there is nothing to narrow: the next press searches the
+// whole range again, for its own count, and later presses narrow that.
+TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   detectGame();
   const Calls zero = {statusCall("results_found", "0"), "cue PassDoneCue"};
   EXPECT_EQ(press(kAlt2), 1);
   EXPECT_EQ(ui.calls, zero);
   EXPECT_EQ(state.firstPassPending, 0);
-  for (const int32_t hotkey : {kAlt1, kAlt3}) {
-    ui.calls.clear();
-    EXPECT_EQ(press(hotkey), 1);
-    EXPECT_EQ(ui.calls, zero);
+
+  // Still nothing: every press shows 0 again.
+  ui.calls.clear();
+  EXPECT_EQ(press(kAlt3), 1);
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", zero[0], zero[1]}));
+
+  for (const int32_t address : {0x02900001, 0x02900500, kNitro}) {
+    memory.setByte(static_cast<uint32_t>(address), 1);
   }
-  EXPECT_EQ(state.candidateCount, 0);
+  ui.calls.clear();
+  memory.resetCalls();
+  EXPECT_EQ(press(kAlt1), 1);
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("results_found", "3"), "cue PassDoneCue"}));
+  EXPECT_EQ(state.candidates, (CandidateList{0x02900001, 0x02900500, kNitro}));
+  EXPECT_EQ(state.candidateCount, 3);
+  EXPECT_GT(memory.calls.readBlock, 0) << "the new search reads the range";
+
+  // With candidates left, the next press narrows them.
+  memory.setByte(0x02900001, 2);
+  memory.setByte(0x02900500, 2);
+  memory.setByte(0x02900ABD, 1);  // a new 1 outside the list stays unseen
+  ui.calls.clear();
+  EXPECT_EQ(press(kAlt1), 1);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  expectCountMatchesList(state);
 }
 
 TEST_F(HotkeyPassTest, FirstPassFindingOneAddressLocksAtOnce) {
@@ -209,6 +237,18 @@ TEST_F(LockedPhaseTest, Alt1EmptiesTheListAndLeavesTheTimerRunning) {
   onLockTick(state, memory);
   EXPECT_TRUE(memory.writes.empty());
   EXPECT_EQ(memory.calls.opens, 0);
+}
+
+// The lock lost its address; the next press is a new search, and the lock
+// timer stops before it, so that no tick writes into one of its candidates.
+TEST_F(LockedPhaseTest, PressAfterTheLockLostItsAddressSearchesAfreshAndStopsTheLock) {
+  ASSERT_EQ(press(kAlt1), 1);
+  ASSERT_TRUE(state.candidates.empty());
+  for (const int32_t address : {0x02900010, 0x0290F000}) memory.setByte(static_cast<uint32_t>(address), 3);
+  ui.calls.clear();
+  EXPECT_EQ(press(kAlt3), 1);
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("results_found", "3"), "cue PassDoneCue"}));
+  EXPECT_EQ(state.candidates, (CandidateList{0x02900010, kNitro, 0x0290F000}));
 }
 
 }  // namespace

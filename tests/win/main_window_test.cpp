@@ -2,8 +2,10 @@
 // texts, colours, font, timers, start-up and hotkey dispatch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "engine/lock.h"
 #include "engine/scan.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
@@ -16,6 +18,7 @@
 #include "tests/win/stand_in_process.h"
 #include "ui/gbk_text.h"
 #include "ui/main_window.h"
+#include "ui/message_loop.h"
 
 namespace {
 
@@ -325,6 +328,78 @@ TEST_F(MainWindowWithGameTest, HotkeyMessageWithAnUnknownIdentifierChangesNothin
   EXPECT_TRUE(statusIs(expected("running")));
   EXPECT_EQ(state_.firstPassPending, 1);
   EXPECT_TRUE(state_.candidates.empty());
+}
+
+void CALLBACK endLoop(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); }
+
+// Runs the program's message loop, watching the held game as wWinMain does,
+// until the loop has answered the game's exit; false when no exit was
+// answered within boundMs. elapsedMs: from the call to the answer.
+bool runLoopUntilTheExitIsAnswered(MainWindow& window, Win32ProcessList& processes, DWORD boundMs,
+                                   ULONGLONG& elapsedMs) {
+  const ULONGLONG start = GetTickCount64();
+  bool answered = false;
+  const UINT_PTR bound = SetTimer(nullptr, 0, boundMs, endLoop);
+  runMessageLoop([&] { return processes.heldGame(); },
+                 [&] {
+                   window.onGameExited();
+                   answered = true;
+                   elapsedMs = GetTickCount64() - start;
+                   PostQuitMessage(0);
+                 });
+  KillTimer(nullptr, bound);
+  return answered;
+}
+
+// The game exits while locked: the loop answers at once, the lock stops,
+// detection runs again, and the next start is found and searched afresh.
+TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFound) {
+  ASSERT_TRUE(startUp(0).empty());
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
+  ASSERT_EQ(processes_.heldGame() != nullptr, true) << "detection holds the game";
+  state_.candidates = {0x02C2ABCD};
+  state_.candidateCount = 1;
+  lockNitro(state_, *window_);
+  ASSERT_TRUE(statusIs(expected("locked")));
+
+  ASSERT_TRUE(game_.stop());
+  ULONGLONG elapsedMs = 0;
+  ASSERT_TRUE(runLoopUntilTheExitIsAnswered(*window_, processes_, 5000, elapsedMs))
+      << "the loop did not answer the game's exit within 5 s";
+  std::printf("game's exit answered by the message loop %llu ms after it ended\n", elapsedMs);
+  EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_EQ(processes_.heldGame(), nullptr) << "the game's handle is released";
+  EXPECT_EQ(state_.gameFound, 0);
+  EXPECT_TRUE(state_.candidates.empty());
+  EXPECT_FALSE(KillTimer(window_->handle(), kLockTimerId)) << "时钟2 still runs after the exit";
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), kDetectionTimerId, kTickTimeoutMs))
+      << "时钟1 does not tick again after the exit";
+
+  StandInProcess next;
+  ASSERT_EQ(next.failure(), "");
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
+  // A first pass on the new process: the stand-in holds 3 at five addresses.
+  PostMessageW(window_->handle(), WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::标签2)));
+}
+
+// A game that exits while the failure box is open is never claimed to run.
+TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
+  const HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(RegisterHotKey(holder, 2, MOD_ALT, 0x32));
+  bool stopped = false;
+  const std::vector<std::wstring> boxes = startUp(1500, [&] { stopped = game_.stop(); });
+  UnregisterHotKey(holder, 2);
+  DestroyWindow(holder);
+  ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
+  ASSERT_TRUE(stopped);
+  EXPECT_FALSE(pumpUntil([&] { return state_.gameFound == 1; }, 1500));
+  EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_EQ(processes_.heldGame(), nullptr);
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), kDetectionTimerId, kTickTimeoutMs));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // starts a second stand-in on it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/lock.h"
@@ -84,6 +85,30 @@ TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone)
   state.candidateCount = 1;
   onLockTick(state, memory);
   EXPECT_EQ(successor->ownByte(kLocked), 2);
+}
+
+// While detection holds the game, its identifier stays the game's even after
+// it exits; released, the identifier goes round again.
+TEST(PidReuseTest, HeldGameKeepsItsIdentifierUntilReleased) {
+  Win32ProcessList processes;
+  StandInProcess game;
+  ASSERT_EQ(game.failure(), "");
+  const DWORD pid = game.pid();
+  ASSERT_TRUE(processes.holdGame(static_cast<int32_t>(pid)).has_value());
+  ASSERT_TRUE(game.stop());
+  ASSERT_EQ(WaitForSingleObject(processes.heldGame(), static_cast<DWORD>(kGoneTimeoutMs)), WAIT_OBJECT_0);
+
+  long threads = 0;
+  EXPECT_NE(makeNextIdentifier(pid, kTurnBound, threads), nullptr)
+      << "pid " << pid << " was handed out again while held";
+  const long whileHeld = threads;
+
+  processes.releaseGame();
+  threads = 0;
+  EXPECT_EQ(makeNextIdentifier(pid, kTurnBound, threads), nullptr)
+      << "pid " << pid << " did not come round within " << kTurnBound << " threads once released";
+  std::printf("held: %ld threads never met pid %lu; released: it came round after %ld\n", whileHeld,
+              static_cast<unsigned long>(pid), threads);
 }
 
 }  // namespace

@@ -45,21 +45,76 @@ uint8_t plantedOr(uint32_t address, uint8_t otherwise) {
 
 // --- process list ---
 
-TEST_F(StandInTest, ListsTheStandInByItsExactImageNameAndStartTime) {
-  EXPECT_EQ(record_.exeName, "nfs.dat");
-  const std::optional<uint64_t> created = processStartTime(standIn_.process());
-  ASSERT_TRUE(created.has_value());
-  EXPECT_EQ(record_.startTime, *created);
+TEST_F(StandInTest, ListsProcessesByIdentifierAndFileNameWithoutOpeningThem) {
+  const std::vector<ProcessRecord> listed = processes_.listProcesses();
+  struct Case {
+    const char* process;
+    DWORD pid;
+    const char* exeName;
+  };
+  const Case cases[] = {
+      {"the stand-in", standIn_.pid(), "nfs.dat"},
+      {"this program", GetCurrentProcessId(), "win_platform_tests.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.process);
+    const auto entry = std::find_if(listed.begin(), listed.end(), [&](const ProcessRecord& r) {
+      return r.pid == static_cast<int32_t>(c.pid);
+    });
+    ASSERT_NE(entry, listed.end());
+    EXPECT_EQ(entry->exeName, c.exeName);
+    EXPECT_EQ(entry->startTime, 0u) << "a listing reads no start time: it opens nothing";
+  }
 }
 
-TEST_F(StandInTest, ListsThisProgramByItsFileNameWithoutDirectory) {
-  const std::vector<ProcessRecord> listed = processes_.listProcesses();
-  const auto self = std::find_if(listed.begin(), listed.end(), [](const ProcessRecord& r) {
-    return r.pid == static_cast<int32_t>(GetCurrentProcessId());
-  });
-  ASSERT_NE(self, listed.end());
-  EXPECT_EQ(self->exeName, "win_platform_tests.exe");
-  EXPECT_NE(self->startTime, 0u);
+// --- holding the game ---
+
+TEST_F(StandInTest, HoldingReadsTheNameAndStartTimeThroughTheHandle) {
+  struct Case {
+    const char* process;
+    DWORD pid;
+    const char* exeName;
+    HANDLE own;
+  };
+  const Case cases[] = {
+      {"the stand-in", standIn_.pid(), "nfs.dat", standIn_.process()},
+      {"this program", GetCurrentProcessId(), "win_platform_tests.exe", GetCurrentProcess()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.process);
+    const std::optional<ProcessRecord> held = processes_.holdGame(static_cast<int32_t>(c.pid));
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->pid, static_cast<int32_t>(c.pid));
+    EXPECT_EQ(held->exeName, c.exeName);
+    EXPECT_EQ(held->startTime, processStartTime(c.own));
+    ASSERT_NE(processes_.heldGame(), nullptr);
+    EXPECT_EQ(WaitForSingleObject(processes_.heldGame(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "a running process is not signalled";
+  }
+  processes_.releaseGame();
+  EXPECT_EQ(processes_.heldGame(), nullptr);
+  EXPECT_EQ(processes_.holdGame(0), std::nullopt) << "identifier 0 names no process to hold";
+  EXPECT_EQ(processes_.heldGame(), nullptr);
+}
+
+TEST_F(StandInTest, HeldGameIsSignalledWhenItExits) {
+  ASSERT_TRUE(processes_.holdGame(static_cast<int32_t>(standIn_.pid())).has_value());
+  const HANDLE held = processes_.heldGame();
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(standIn_.stop());
+  EXPECT_EQ(WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+}
+
+// Between a listing and the open the game can exit while another program
+// still holds a handle on it, so that it still opens: it is not held.
+TEST_F(StandInTest, AnExitedProcessIsNotHeld) {
+  const WinHandle other(OpenProcess(SYNCHRONIZE, FALSE, standIn_.pid()));
+  ASSERT_TRUE(other);
+  const DWORD pid = standIn_.pid();
+  ASSERT_TRUE(standIn_.stop());
+  ASSERT_EQ(WaitForSingleObject(other.get(), 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(processes_.holdGame(static_cast<int32_t>(pid)), std::nullopt);
+  EXPECT_EQ(processes_.heldGame(), nullptr);
 }
 
 // --- opening the game ---

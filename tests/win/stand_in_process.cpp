@@ -116,8 +116,13 @@ bool StandInProcess::stop() {
 }
 
 std::optional<ProcessRecord> listedProcess(ProcessList& processes, DWORD pid) {
-  for (ProcessRecord& record : processes.listProcesses()) {
-    if (record.pid == static_cast<int32_t>(pid)) return std::move(record);
+  const int32_t wanted = static_cast<int32_t>(pid);
+  for (const ProcessRecord& entry : processes.listProcesses()) {
+    if (entry.pid != wanted) continue;
+    std::optional<ProcessRecord> held = processes.holdGame(wanted);
+    processes.releaseGame();
+    if (held && held->exeName == entry.exeName) return held;
+    return std::nullopt;
   }
   return std::nullopt;
 }

@@ -42,5 +42,7 @@ class StandInProcess {
   std::string failure_;
 };
 
-// The entry of a fresh process list with this identifier, if any.
+// The record detection would make of the process with this identifier: its
+// entry in a fresh process list, with the start time read by holding it
+// (released again before this returns).
 std::optional<ProcessRecord> listedProcess(ProcessList& processes, DWORD pid);

@@ -1,0 +1,231 @@
+// The game's whole life as the engine sees it: found, searched, locked, gone,
+// started again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/detection.h"
+#include "engine/lock.h"
+#include "tests/unit/expected_status.h"
+#include "tests/unit/fake_game_memory.h"
+#include "tests/unit/fake_process_list.h"
+#include "tests/unit/recording_ui.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using Writes = std::vector<FakeGameMemory::Write>;
+
+constexpr int32_t kAlt1 = 0xC001;
+constexpr int32_t kAlt2 = 0xC002;
+constexpr int32_t kAlt3 = 0xC003;
+constexpr uint32_t kPages = 0x02900000;  // sixteen readable pages, all zero
+constexpr int32_t kNitro = 0x02900ABC;
+constexpr int32_t kMovedNitro = 0x02907123;  // where the next start keeps it
+
+const ProcessRecord kExplorer{4, "explorer.exe", 1};
+// The game started again: a new identifier and a new start time.
+const ProcessRecord kNextGame{4400, "nfs.dat", kGameRecord.startTime + 90'000'000};
+
+// The lock stops, the status line says the game is not running, and
+// detection runs every 500 ms again.
+const Calls kExitCalls = {"timer 时钟2 0", statusCall("not_running"), "timer 时钟1 500"};
+const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
+
+class GameLifeTest : public ::testing::Test {
+ protected:
+  GameLifeTest() {
+    memory.setPages(kPages, 16, PageKind::Readable);
+    state.hotkeyId1 = kAlt1;
+    state.hotkeyId2 = kAlt2;
+    state.hotkeyId3 = kAlt3;
+    initPassState(state);
+  }
+
+  void detect() {
+    onDetectionTick(state, ui, processes);
+    ASSERT_EQ(state.gameFound, 1);
+  }
+  int32_t press(int32_t hotkeyId) { return runHotkeyPass(state, ui, memory, hotkeyId); }
+  void exitGame() {
+    processes.exit(state.gameProcess.pid);
+    onGameExited(state, ui, processes);
+  }
+  void forgetCalls() {
+    ui.calls.clear();
+    memory.resetCalls();
+  }
+
+  TrainerState state;
+  RecordingUi ui;
+  FakeGameMemory memory{ReadRules::Windows};
+  FakeProcessList processes{{kExplorer, kGameRecord}};
+};
+
+TEST_F(GameLifeTest, ExitInEveryPhaseForgetsTheGameAndLooksForItAgain) {
+  struct Case {
+    const char* phase;
+    std::function<void()> reach;
+  };
+  const std::vector<Case> cases = {
+      {"found, nothing pressed", [] {}},
+      {"after a pass with four candidates",
+       [this] {
+         for (const int32_t a : {0x02900010, 0x02901000, kNitro, 0x0290F000}) memory.setByte(a, 3);
+         ASSERT_EQ(press(kAlt3), 1);
+         ASSERT_EQ(state.candidateCount, 4);
+       }},
+      {"locked",
+       [this] {
+         memory.setByte(kNitro, 2);
+         ASSERT_EQ(press(kAlt2), 1);
+         onLockTick(state, memory);
+         ASSERT_EQ(memory.writes, (Writes{{kNitro, 3}}));
+       }},
+      {"first pass found nothing", [this] { ASSERT_EQ(press(kAlt2), 1); }},
+      {"locked, then the address dropped",
+       [this] {
+         memory.setByte(kNitro, 2);
+         ASSERT_EQ(press(kAlt2), 1);
+         ASSERT_EQ(press(kAlt1), 1);
+         ASSERT_TRUE(state.candidates.empty());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    state = TrainerState{};
+    state.hotkeyId1 = kAlt1;
+    state.hotkeyId2 = kAlt2;
+    state.hotkeyId3 = kAlt3;
+    initPassState(state);
+    memory.fillBytes(kPages, 16 * kFakePageSize, 0);
+    processes.setRunning({kExplorer, kGameRecord});
+    detect();
+    c.reach();
+    forgetCalls();
+    const int releasesBefore = processes.releases;
+
+    exitGame();
+    EXPECT_EQ(ui.calls, kExitCalls);
+    EXPECT_EQ(processes.held(), std::nullopt);
+    EXPECT_EQ(processes.releases, releasesBefore + 1);
+    EXPECT_EQ(state.gameFound, 0);
+    EXPECT_EQ(state.gameProcess.pid, 0);
+    EXPECT_TRUE(state.candidates.empty());
+    EXPECT_EQ(state.candidateCount, 0);
+    EXPECT_EQ(state.firstPassPending, 1);
+    EXPECT_EQ(state.passBusy, 0);
+
+    // A lock tick already queued writes nothing; a press only says the game
+    // is not running; detection finds nothing and leaves the status alone.
+    forgetCalls();
+    onLockTick(state, memory);
+    EXPECT_EQ(press(kAlt3), 0);
+    onDetectionTick(state, ui, processes);
+    EXPECT_EQ(ui.calls, Calls{kNotRunningOnHotkey});
+    EXPECT_EQ(memory.calls.opens, 0);
+    EXPECT_TRUE(memory.writes.empty());
+    expectHandlesReleased(memory);
+  }
+}
+
+TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
+  memory.setByte(kNitro, 2);
+  detect();
+  ASSERT_EQ(press(kAlt2), 1);
+  ASSERT_EQ(state.candidates, CandidateList{kNitro});
+  exitGame();
+
+  // The next start keeps its counter elsewhere; the old address holds a 2.
+  memory.setByte(kMovedNitro, 3);
+  processes.setRunning({kExplorer, kNextGame});
+  forgetCalls();
+  onDetectionTick(state, ui, processes);
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟1 0", statusCall("running")}));
+  EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kNextGame));
+  EXPECT_EQ(processes.held(), kNextGame.pid);
+
+  ui.calls.clear();
+  EXPECT_EQ(press(kAlt3), 1);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked")}))
+      << "a first pass, not a narrowing of the old list";
+  EXPECT_EQ(state.candidates, CandidateList{kMovedNitro});
+  memory.setByte(kMovedNitro, 1);
+  onLockTick(state, memory);
+  EXPECT_EQ(memory.writes, (Writes{{kMovedNitro, 3}}));
+  ASSERT_FALSE(memory.openedWith.empty());
+  for (const ProcessRecord& opened : memory.openedWith) {
+    EXPECT_EQ(fieldsOf(opened), fieldsOf(kNextGame)) << "only the new process is opened";
+  }
+  EXPECT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{2}) << "the old address is left alone";
+  expectHandlesReleased(memory);
+}
+
+TEST_F(GameLifeTest, ExitAndRestartBetweenTwoTicksFindTheNewProcess) {
+  detect();
+  // Both happen before the exit is handled: the new process is listed, the
+  // old one is gone but still held.
+  processes.exit(kGameRecord.pid);
+  processes.setRunning({kExplorer, kNextGame});
+  onGameExited(state, ui, processes);
+  EXPECT_EQ(state.gameFound, 0);
+  ui.calls.clear();
+  onDetectionTick(state, ui, processes);
+  EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kNextGame));
+  EXPECT_EQ(state.firstPassPending, 1);
+}
+
+TEST_F(GameLifeTest, ExitNoticedInsideAPassWaitsForThePassToEnd) {
+  for (const int32_t a : {0x02900010, kNitro}) memory.setByte(a, 3);
+  detect();
+  processes.exit(kGameRecord.pid);
+  bool noticed = false;
+  ui.onStatus = [&] {
+    if (noticed) return;
+    noticed = true;
+    onGameExited(state, ui, processes);
+  };
+  ui.calls.clear();
+  EXPECT_EQ(press(kAlt3), 1);
+  ASSERT_TRUE(noticed);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
+  EXPECT_EQ(state.candidates, (CandidateList{0x02900010, kNitro}));
+  EXPECT_EQ(state.gameFound, 1);
+  EXPECT_EQ(processes.held(), kGameRecord.pid);
+
+  // Reported again once the pass has returned.
+  ui.onStatus = nullptr;
+  ui.calls.clear();
+  onGameExited(state, ui, processes);
+  EXPECT_EQ(ui.calls, kExitCalls);
+  EXPECT_TRUE(state.candidates.empty());
+}
+
+TEST_F(GameLifeTest, ExitWithoutAGameChangesNothing) {
+  struct Case {
+    const char* situation;
+    TrainerState state;
+  };
+  TrainerState initialised;
+  initPassState(initialised);
+  const std::vector<Case> cases = {
+      {"start-up, before initPassState", TrainerState{}},
+      {"initialised, game not yet found", initialised},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    TrainerState s = c.state;
+    ui.calls.clear();
+    onGameExited(s, ui, processes);
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_EQ(processes.releases, 0);
+    EXPECT_EQ(s.firstPassPending, c.state.firstPassPending);
+    EXPECT_EQ(s.scanLength, c.state.scanLength);
+  }
+}
+
+}  // namespace
