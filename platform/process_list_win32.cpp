@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform/process_times.h"
@@ -20,12 +21,15 @@ std::string toUtf8(std::wstring_view wide) {
   return narrow;
 }
 
+// The longest path the system gives, in characters.
+constexpr DWORD kLongestPath = 32768;
+
 // The file name of the process's image, without its directory.
 std::optional<std::string> imageFileName(HANDLE process) {
-  wchar_t path[MAX_PATH * 2] = {};
-  DWORD length = static_cast<DWORD>(std::size(path));
-  if (!QueryFullProcessImageNameW(process, 0, path, &length)) return std::nullopt;
-  const std::wstring_view full(path, length);
+  std::wstring path(kLongestPath, L'\0');
+  DWORD length = kLongestPath;
+  if (!QueryFullProcessImageNameW(process, 0, path.data(), &length)) return std::nullopt;
+  const std::wstring_view full(path.data(), length);
   const size_t slash = full.find_last_of(L"\\/");
   return toUtf8(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
 }

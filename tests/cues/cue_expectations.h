@@ -12,7 +12,7 @@
 
 struct CueExpectation {
   const char* cueName;
-  const char* fileName;
+  const char* committedPath;  // as the build names it (resources/CMakeLists.txt)
   size_t wholeSize;
   std::vector<std::string> chunkOrder;
   uint32_t dataSize;
@@ -20,9 +20,9 @@ struct CueExpectation {
 };
 
 inline const std::vector<CueExpectation> kCueExpectations = {
-    {"PassDoneCue", "pass_done.wav", 119384, {"fmt ", "data", "LIST"}, 119292,
+    {"PassDoneCue", VELTRANE_PASS_DONE_WAV, 119384, {"fmt ", "data", "LIST"}, 119292,
      "\xB6\xA3\xDF\xCB" /* 叮咚 */},
-    {"LockedCue", "locked.wav", 171112, {"fmt ", "fact", "data", "LIST"}, 171008,
+    {"LockedCue", VELTRANE_LOCKED_WAV, 171112, {"fmt ", "fact", "data", "LIST"}, 171008,
      "\xB5\xB1\xB5\xB1" /* 当当 */},
 };
 
@@ -30,8 +30,11 @@ inline std::ostream& operator<<(std::ostream& out, const CueExpectation& cue) {
   return out << cue.cueName;
 }
 
-inline std::filesystem::path committedCuePath(const CueExpectation& cue) {
-  return std::filesystem::path(VELTRANE_CUE_DIR) / cue.fileName;
+inline std::filesystem::path committedCuePath(const CueExpectation& cue) { return cue.committedPath; }
+
+// The generator writes each cue under the committed file's name.
+inline std::filesystem::path cueFileName(const CueExpectation& cue) {
+  return committedCuePath(cue).filename();
 }
 
 // Empty when the file cannot be read.

@@ -66,8 +66,8 @@ TEST(CueGenerator, ReproducesTheCommittedFilesByteForByte) {
   ASSERT_EQ(runGenerator({output.string()}), 0);
 
   for (const CueExpectation& cue : kCueExpectations) {
-    SCOPED_TRACE(cue.fileName);
-    const std::vector<uint8_t> generated = readWholeFile(output / cue.fileName);
+    SCOPED_TRACE(cueFileName(cue).string());
+    const std::vector<uint8_t> generated = readWholeFile(output / cueFileName(cue));
     const std::vector<uint8_t> committed = readWholeFile(committedCuePath(cue));
     ASSERT_FALSE(committed.empty()) << "cannot read " << committedCuePath(cue);
     EXPECT_EQ(generated.size(), committed.size());
