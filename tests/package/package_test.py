@@ -268,6 +268,8 @@ def main():
     for option in ["--zip", "--exe", "--version", "--objdump", "--readme"]:
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
+    if not Path(ARGS.zip).is_file():
+        sys.exit(f"no {ARGS.zip}: build it first (cmake --build <build dir> --target package)")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
