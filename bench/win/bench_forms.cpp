@@ -123,10 +123,12 @@ int main(int argc, char** argv) {
     state.candidateCount = static_cast<int32_t>(candidates.size());
     return state;
   };
+  size_t order[kBuildCount];
+  for (size_t k = 0; k < kBuildCount; ++k) order[k] = k;
   for (int r = 0; r < reps; ++r) {
-    // A rotated order, so that no build always runs first.
-    for (size_t k = 0; k < kBuildCount; ++k) {
-      const size_t at = (static_cast<size_t>(r) + k) % kBuildCount;
+    // Every order in turn, so that no build always runs first or after the same one.
+    std::next_permutation(std::begin(order), std::end(order));
+    for (const size_t at : order) {
       const Build& build = kBuilds[at];
       Figures& f = figures[at];
       TrainerState first = stateWith({});

@@ -195,8 +195,9 @@ int main(int argc, char** argv) {
   Samples a, b, f, q, o;
   CandidateList firstPassResult;
   bool wholeRead = true, piecesRead = true, samePieces = true;
-  // Each repetition runs the steps in a rotated order, so that drift of the
-  // machine and what one step leaves behind hit every figure alike.
+  // Each repetition runs the steps in the next of their orders, so that drift
+  // of the machine and what one step leaves behind hit every figure alike (a
+  // rotation would always put the same step before each).
   const std::function<void()> steps[] = {
       [&] {
         TrainerState state = stateFor(*target);
@@ -223,9 +224,11 @@ int main(int argc, char** argv) {
       },
       [&] { o.add(timeMs([&] { memory.closeGame(memory.openGame(*target)); })); },
   };
-  const int stepCount = static_cast<int>(std::size(steps));
+  int order[] = {0, 1, 2, 3};
+  static_assert(std::size(order) == std::size(steps));
   for (int r = 0; r < reps; ++r) {
-    for (int k = 0; k < stepCount; ++k) steps[(r + k) % stepCount]();
+    for (const int step : order) steps[step]();
+    std::next_permutation(std::begin(order), std::end(order));
   }
   // The whole-range read runs on its own: interleaved with the others it
   // made them slower for longer than one step (B by about 30 % in one run),
