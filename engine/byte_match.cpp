@@ -14,8 +14,8 @@ void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t fi
   };
   size_t i = 0;
 #if defined(__SSE2__)
-  // 32 bytes compared at once: with a plain byte loop, the first pass under
-  // Wine took 1.2 times as long (bench_forms).
+  // 32 bytes compared at once.
+  // With a plain byte loop, the first pass under Wine takes 1.2 times as long (bench_forms).
   const __m128i needle = _mm_set1_epi8(static_cast<char>(value));
   auto equal = [&](size_t at) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
