@@ -36,10 +36,18 @@ std::vector<HWND> childrenOf(HWND parent) {
 }  // namespace
 
 std::wstring windowText(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
-  return text;
+  // The text can change between asking its length and reading it: a longer
+  // new text would come back cut to the old length. A buffer with room to
+  // spare that comes back full was cut, so read again.
+  for (;;) {
+    const int room = GetWindowTextLengthW(window) + 2;
+    std::wstring text(static_cast<size_t>(room), L'\0');
+    const int copied = GetWindowTextW(window, text.data(), room);
+    if (copied < room - 1) {
+      text.resize(static_cast<size_t>(copied));
+      return text;
+    }
+  }
 }
 
 std::wstring classOf(HWND window) {
