@@ -1,25 +1,25 @@
+# A Wine fixture NAME: a private prefix and a virtual display in DIR, started
+# by the test NAME_env_start before the tests that require NAME and ended by
+# NAME_env_stop after them.
+function(add_wine_fixture name dir)
+  add_test(NAME ${name}_env_start
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh start ${dir})
+  set_tests_properties(${name}_env_start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT 120)
+  add_test(NAME ${name}_env_stop
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh stop ${dir})
+  set_tests_properties(${name}_env_stop PROPERTIES FIXTURES_CLEANUP ${name})
+endfunction()
+
 # Tests that run Windows programs under Wine share one private prefix and one
 # virtual display, set up once per ctest run by the "wine" fixture.
 set(VELTRANE_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
-
-add_test(NAME wine_env_start
-         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh start ${VELTRANE_WINE_DIR})
-set_tests_properties(wine_env_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
-add_test(NAME wine_env_stop
-         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh stop ${VELTRANE_WINE_DIR})
-set_tests_properties(wine_env_stop PROPERTIES FIXTURES_CLEANUP wine)
+add_wine_fixture(wine ${VELTRANE_WINE_DIR})
 
 # Tests at a display scale other than 96 DPI have a prefix of their own, the
 # "wine_dpi" fixture: Wine reads the prefix's LogPixels when a program starts,
 # so each of them sets it just before its program and they run one at a time.
 set(VELTRANE_WINE_DPI_DIR ${CMAKE_BINARY_DIR}/wine-dpi)
-
-add_test(NAME wine_dpi_env_start
-         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh start ${VELTRANE_WINE_DPI_DIR})
-set_tests_properties(wine_dpi_env_start PROPERTIES FIXTURES_SETUP wine_dpi TIMEOUT 120)
-add_test(NAME wine_dpi_env_stop
-         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-env.sh stop ${VELTRANE_WINE_DPI_DIR})
-set_tests_properties(wine_dpi_env_stop PROPERTIES FIXTURES_CLEANUP wine_dpi)
+add_wine_fixture(wine_dpi ${VELTRANE_WINE_DPI_DIR})
 
 # add_wine_test(NAME name COMMAND cmd args... [TIMEOUT s] [RESOURCE_LOCK names...]
 #               [LOG_PIXELS dpi])
