@@ -12,6 +12,7 @@
 #include "tests/unit/fake_game_memory.h"
 #include "tests/unit/fake_process_list.h"
 #include "tests/unit/recording_ui.h"
+#include "tests/unit/started_trainer.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -19,10 +20,6 @@ namespace {
 using Calls = std::vector<std::string>;
 using Writes = std::vector<FakeGameMemory::Write>;
 
-constexpr int32_t kAlt1 = 0xC001;
-constexpr int32_t kAlt2 = 0xC002;
-constexpr int32_t kAlt3 = 0xC003;
-constexpr uint32_t kPages = 0x02900000;  // sixteen readable pages, all zero
 constexpr int32_t kNitro = 0x02900ABC;
 constexpr int32_t kMovedNitro = 0x02907123;  // where the next start keeps it
 
@@ -37,13 +34,7 @@ const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
 
 class GameLifeTest : public ::testing::Test {
  protected:
-  GameLifeTest() {
-    memory.setPages(kPages, 16, PageKind::Readable);
-    state.hotkeyId1 = kAlt1;
-    state.hotkeyId2 = kAlt2;
-    state.hotkeyId3 = kAlt3;
-    initPassState(state);
-  }
+  GameLifeTest() { startTrainer(state, memory); }
 
   void detect() {
     onDetectionTick(state, ui, processes);
@@ -101,7 +92,7 @@ TEST_F(GameLifeTest, ExitInEveryPhaseForgetsTheGameAndLooksForItAgain) {
     state.hotkeyId2 = kAlt2;
     state.hotkeyId3 = kAlt3;
     initPassState(state);
-    memory.fillBytes(kPages, 16 * kFakePageSize, 0);
+    memory.fillBytes(kPages, kPageCount * kFakePageSize, 0);
     processes.setRunning({kExplorer, kGameRecord});
     detect();
     c.reach();

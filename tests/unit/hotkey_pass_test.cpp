@@ -13,16 +13,13 @@
 #include "tests/unit/fake_game_memory.h"
 #include "tests/unit/fake_process_list.h"
 #include "tests/unit/recording_ui.h"
+#include "tests/unit/started_trainer.h"
 #include "tests/unit/test_support.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr int32_t kAlt1 = 0xC001;
-constexpr int32_t kAlt2 = 0xC002;
-constexpr int32_t kAlt3 = 0xC003;
-constexpr uint32_t kPages = 0x02900000;  // sixteen readable pages, all zero
 constexpr int32_t kNitro = 0x02900ABC;
 
 const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
@@ -31,13 +28,7 @@ const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
 // initPassState run.
 class HotkeyPassTest : public ::testing::Test {
  protected:
-  HotkeyPassTest() {
-    memory.setPages(kPages, 16, PageKind::Readable);
-    state.hotkeyId1 = kAlt1;
-    state.hotkeyId2 = kAlt2;
-    state.hotkeyId3 = kAlt3;
-    initPassState(state);
-  }
+  HotkeyPassTest() { startTrainer(state, memory); }
 
   void detectGame() {
     FakeProcessList processes({{4, "explorer.exe", 1}, kGameRecord});

@@ -1,0 +1,25 @@
+// The trainer as start-up leaves it, for the tests that drive whole runs of
+// passes: hotkeys registered, initPassState run, the game's memory sixteen
+// readable pages of zeros inside the scanned range.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/trainer_state.h"
+#include "tests/unit/fake_game_memory.h"
+
+// Identifiers as the three registrations might hand them out.
+inline constexpr int32_t kAlt1 = 0xC001;
+inline constexpr int32_t kAlt2 = 0xC002;
+inline constexpr int32_t kAlt3 = 0xC003;
+
+inline constexpr uint32_t kPages = 0x02900000;
+inline constexpr uint32_t kPageCount = 16;
+
+inline void startTrainer(TrainerState& state, FakeGameMemory& memory) {
+  memory.setPages(kPages, kPageCount, PageKind::Readable);
+  state.hotkeyId1 = kAlt1;
+  state.hotkeyId2 = kAlt2;
+  state.hotkeyId3 = kAlt3;
+  initPassState(state);
+}
