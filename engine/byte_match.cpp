@@ -1,41 +1,101 @@
 #include "engine/byte_match.h"
 
+#include <algorithm>
+#include <array>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace {
+
+// Bytes compared between two checks that the list has room for every match.
+constexpr size_t kBatch = 4096;
+
+#if defined(__SSE2__)
+// For each 8-bit mask: the positions of its set bits, ascending, then zeros;
+// and how many bits are set.
+struct BitPositions {
+  alignas(16) std::array<std::array<int32_t, 8>, 256> positions{};
+  std::array<uint8_t, 256> counts{};
+};
+
+constexpr BitPositions makeBitPositions() {
+  BitPositions table;
+  for (int mask = 0; mask < 256; ++mask) {
+    int count = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if (mask & (1 << bit)) table.positions[mask][count++] = bit;
+    }
+    table.counts[mask] = static_cast<uint8_t>(count);
+  }
+  return table;
+}
+
+constexpr BitPositions kBitPositions = makeBitPositions();
+
+// Writes the addresses of the eight bytes whose matches are the bits of mask;
+// always stores eight entries, returns the end of the ones that count.
+inline int32_t* writePart(int32_t* next, uint32_t mask, __m128i address) {
+  const __m128i* positions =
+      reinterpret_cast<const __m128i*>(kBitPositions.positions[mask].data());
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(next),
+                   _mm_add_epi32(address, _mm_load_si128(positions)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(next + 4),
+                   _mm_add_epi32(address, _mm_load_si128(positions + 1)));
+  return next + kBitPositions.counts[mask];
+}
+#endif
+
+// Writes firstAddress + i for every matching bytes[i] from next on, which has
+// room for size + 31 entries; returns the end of what it wrote.
+int32_t* writeMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
+                      int32_t* next) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // 32 bytes compared at once; the addresses of their matches come from a
+  // table, eight bytes at a time, with no branch for each match.
+  const __m128i needle = _mm_set1_epi8(static_cast<char>(value));
+  const __m128i eight = _mm_set1_epi32(8);
+  for (; i + 32 <= size; i += 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16));
+    const uint32_t mask =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, needle))) |
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, needle))) << 16;
+    if (mask == 0) continue;
+    __m128i address = _mm_set1_epi32(static_cast<int32_t>(firstAddress + i));
+    next = writePart(next, mask & 0xFF, address);
+    address = _mm_add_epi32(address, eight);
+    next = writePart(next, (mask >> 8) & 0xFF, address);
+    address = _mm_add_epi32(address, eight);
+    next = writePart(next, (mask >> 16) & 0xFF, address);
+    address = _mm_add_epi32(address, eight);
+    next = writePart(next, mask >> 24, address);
+  }
+#endif
+  for (; i < size; ++i) {
+    *next = static_cast<int32_t>(firstAddress + i);
+    next += bytes[i] == value;
+  }
+  return next;
+}
+
+}  // namespace
 
 void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
                    CandidateList& out) {
   // out[0, used) are the results; entries past used are scratch room, made in
   // steps and cut off at the end.
   size_t used = out.size();
-  auto makeRoom = [&](size_t entries) {
-    if (out.size() < used + entries) out.resize(used + entries + 4096);
-  };
-  size_t i = 0;
-#if defined(__SSE2__)
-  // 32 bytes compared at once.
-  // With a plain byte loop, the first pass under Wine takes 1.2 times as long (bench_forms).
-  const __m128i needle = _mm_set1_epi8(static_cast<char>(value));
-  auto equal = [&](size_t at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
-  };
-  for (; i + 32 <= size; i += 32) {
-    uint32_t mask = equal(i) | equal(i + 16) << 16;
-    if (mask == 0) continue;
-    makeRoom(32);
-    int32_t* next = out.data() + used;
-    const int32_t address = static_cast<int32_t>(firstAddress + static_cast<uint32_t>(i));
-    for (; mask != 0; mask &= mask - 1) *next++ = address + __builtin_ctz(mask);
-    used = static_cast<size_t>(next - out.data());
-  }
-#endif
-  for (; i < size; ++i) {
-    if (bytes[i] == value) {
-      makeRoom(1);
-      out[used++] = static_cast<int32_t>(firstAddress + i);
-    }
+  for (size_t done = 0; done < size; done += kBatch) {
+    const size_t batch = std::min(kBatch, size - done);
+    if (out.size() < used + batch + 32) out.resize(used + batch + 32 + kBatch);
+    int32_t* const begin = out.data();
+    used = static_cast<size_t>(
+        writeMatches(bytes + done, batch, value, firstAddress + static_cast<uint32_t>(done),
+                     begin + used) -
+        begin);
   }
   out.resize(used);
 }

@@ -61,13 +61,21 @@ TEST(AppendMatches, FindsWhatTheByteLoopFinds) {
   }
 }
 
-// Long enough that the scratch room past the results is made more than once.
-TEST(AppendMatches, KeepsEveryMatchOfALongDenseRun) {
-  std::vector<uint8_t> bytes(100000, 1);
-  for (size_t i = 0; i < bytes.size(); i += 3) bytes[i] = 2;
-  CandidateList found;
-  appendMatches(bytes.data(), bytes.size(), 1, 0x02900000, found);
-  EXPECT_TRUE(sameCandidates(found, plainMatches(bytes, 0, bytes.size(), 1, 0x02900000, {})));
+// Long runs, where the room made for the results is checked once every few
+// thousand bytes: sizes around those steps, and every byte matching, the most
+// a stretch can need.
+TEST(AppendMatches, KeepsEveryMatchOfLongDenseRuns) {
+  for (const size_t size : {4095, 4096, 4097, 8192 + 45, 100000}) {
+    for (const size_t every : {1, 3}) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", one byte in " + std::to_string(every));
+      std::vector<uint8_t> bytes(size, 1);
+      for (size_t i = 0; i < bytes.size(); i += every) bytes[i] = 2;
+      CandidateList found{0x02800000};
+      appendMatches(bytes.data(), bytes.size(), 2, 0x02900000, found);
+      EXPECT_TRUE(
+          sameCandidates(found, plainMatches(bytes, 0, bytes.size(), 2, 0x02900000, {0x02800000})));
+    }
+  }
 }
 
 }  // namespace
