@@ -73,7 +73,7 @@ class BufferMemory final : public GameMemory {
   std::optional<MemoryRegion> queryRegion(GameHandle, uint32_t address) override {
     const uint32_t end = kFirstPage + kBufferSize;
     if (address < kFirstPage) return MemoryRegion{0, kFirstPage, false};
-    if (address < end) return MemoryRegion{kFirstPage, kBufferSize, true};
+    if (address < end) return MemoryRegion{kFirstPage, kBufferSize, true, true};
     return MemoryRegion{end, kAddressSpaceEnd - end, false};
   }
 

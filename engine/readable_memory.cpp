@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-std::vector<AddressRange> committedRanges(const GameSession& game, AddressRange range) {
-  std::vector<AddressRange> ranges;
-  auto keep = [&](uint32_t begin, uint32_t end) {
-    if (!ranges.empty() && ranges.back().end == begin) {
-      ranges.back().end = end;
+std::vector<CommittedRange> committedRanges(const GameSession& game, AddressRange range) {
+  std::vector<CommittedRange> ranges;
+  auto keep = [&](uint32_t begin, uint32_t end, bool readable) {
+    if (!ranges.empty() && ranges.back().range.end == begin &&
+        ranges.back().reportedReadable == readable) {
+      ranges.back().range.end = end;
     } else {
-      ranges.push_back({begin, end});
+      ranges.push_back({{begin, end}, readable});
     }
   };
   uint32_t address = range.begin;
@@ -18,30 +19,39 @@ std::vector<AddressRange> committedRanges(const GameSession& game, AddressRange 
     const uint64_t regionEnd = region ? uint64_t{region->base} + region->size : 0;
     // No answer, or one that does not hold the address: read the rest.
     if (!region || region->base > address || regionEnd <= address) {
-      keep(address, range.end);
+      keep(address, range.end, false);
       break;
     }
     const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(regionEnd, range.end));
-    if (region->committed) keep(address, end);
+    if (region->committed) keep(address, end, region->readable);
     address = end;
   }
   return ranges;
 }
 
+BlockReader::BlockReader(const GameSession& game, size_t bufferSize)
+    : game_(game),
+      bufferSize_(bufferSize),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)) {}
+
 size_t BlockReader::readSpan(uint32_t address, uint32_t end, const ReadableBytes& visit) {
   const size_t wanted = end - address;
+  if (wanted > bufferSize_) {
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(wanted);
+    bufferSize_ = wanted;
+  }
   const size_t got = std::min(
-      wanted, game_.memory().readBlock(game_.handle(), address, buffer_.data(), wanted));
-  if (got > 0) visit(address, buffer_.data(), got);
+      wanted, game_.memory().readBlock(game_.handle(), address, buffer_.get(), wanted));
+  if (got > 0) visit(address, buffer_.get(), got);
   return got;
 }
 
-void BlockReader::read(AddressRange range, const ReadableBytes& visit) {
+void BlockReader::read(AddressRange range, uint32_t blockSize, const ReadableBytes& visit) {
   if (!game_.isOpen()) return;
   uint32_t address = range.begin;
   while (address < range.end) {
     // Blocks end on page boundaries, so a retry below starts inside one page.
-    const uint32_t blockEnd = std::min(range.end, pageStart(address + blockSize_));
+    const uint32_t blockEnd = std::min(range.end, pageStart(address + blockSize));
     uint32_t next = address + static_cast<uint32_t>(readSpan(address, blockEnd, visit));
     // The block stopped short: go on page by page; a page that fails is skipped.
     while (next < blockEnd) {
@@ -49,6 +59,17 @@ void BlockReader::read(AddressRange range, const ReadableBytes& visit) {
       readSpan(next, pageEnd, visit);
       next = pageEnd;
     }
+    address = blockEnd;
+  }
+}
+
+void BlockReader::readReportedReadable(AddressRange range, const ReadableBytes& visit) {
+  if (!game_.isOpen()) return;
+  uint32_t address = range.begin;
+  while (address < range.end) {
+    const uint32_t blockEnd = std::min(range.end, pageStart(address + kLargestRead));
+    const uint32_t next = address + static_cast<uint32_t>(readSpan(address, blockEnd, visit));
+    if (next < blockEnd) read({next, blockEnd}, kBlockSize, visit);
     address = blockEnd;
   }
 }

@@ -3,21 +3,27 @@
 //
 // Read access is granted per 4 KiB page: a byte can be read exactly when the
 // page that holds it can. A block read that fails or stops short is therefore
-// retried page by page from where it stopped, and a page whose read fails
-// holds no readable byte.
+// retried from where it stopped, in the end page by page, and a page whose
+// read fails holds no readable byte.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/game_session.h"
 
 inline constexpr uint32_t kPageSize = 0x1000;
-// Largest single read of memory not read before. Under Wine a read that
-// fails after a readable start costs 0.3 to 0.5 us for each byte before the
-// failure (Wine then fetches the span word by word), so blocks stay modest;
-// a read that fails at its first page costs no more than one that succeeds.
+// Largest single read of memory that may not be readable throughout. Under
+// Wine a read that fails after a readable start costs 0.1 to 0.5 us for each
+// byte before the failure (Wine then fetches the span word by word), so
+// blocks stay modest; a read that fails at its first page costs no more than
+// one that succeeds.
 inline constexpr uint32_t kBlockSize = 0x10000;
+// Largest single read of memory the system reports readable, where a read is
+// expected to succeed: each call saved is worth tens of microseconds, and past
+// this size the call's own cost is a few percent of the copy.
+inline constexpr uint32_t kLargestRead = 0x100000;
 
 inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }
 
@@ -27,29 +33,45 @@ struct AddressRange {
   uint32_t end = 0;
 };
 
+// A stretch of committed memory, and whether the system reports all of it
+// readable (MemoryRegion::readable).
+struct CommittedRange {
+  AddressRange range;
+  bool reportedReadable = false;
+};
+
 // The parts of range not reported as free or reserved, ascending, adjacent
-// parts merged. Such memory either fails to read (Windows) or reads as zeros
-// (Wine), so no byte there can equal a nitro count of 1 to 3. Where the system
-// cannot describe the memory, it is kept.
-std::vector<AddressRange> committedRanges(const GameSession& game, AddressRange range);
+// parts of the same readability merged. Such memory either fails to read
+// (Windows) or reads as zeros (Wine), so no byte there can equal a nitro count
+// of 1 to 3. Where the system cannot describe the memory, it is kept, and not
+// reported readable.
+std::vector<CommittedRange> committedRanges(const GameSession& game, AddressRange range);
 
 // Called for each readable piece, ascending: its first address, its bytes.
 using ReadableBytes = std::function<void(uint32_t address, const uint8_t* bytes, size_t size)>;
 
 class BlockReader {
  public:
-  // blockSize: the largest single read, a multiple of kPageSize.
-  explicit BlockReader(const GameSession& game, uint32_t blockSize = kBlockSize)
-      : game_(game), blockSize_(blockSize), buffer_(blockSize) {}
+  // bufferSize: the largest read expected; a larger one makes room for itself.
+  BlockReader(const GameSession& game, size_t bufferSize);
 
-  // Reports every readable byte of range to visit, in ascending order.
-  void read(AddressRange range, const ReadableBytes& visit);
+  // Reports every readable byte of range to visit, in ascending order, from
+  // reads of at most blockSize bytes (a multiple of kPageSize). A read that
+  // stops short goes on page by page from where it stopped; a page whose read
+  // fails is skipped.
+  void read(AddressRange range, uint32_t blockSize, const ReadableBytes& visit);
+
+  // The same for a range the system reports readable: reads of up to
+  // kLargestRead, so that a region costs one call. Where one stops short all
+  // the same, the rest of it is read as read() reads, in kBlockSize blocks.
+  void readReportedReadable(AddressRange range, const ReadableBytes& visit);
 
  private:
-  // One read of at most blockSize_ bytes; returns how many leading bytes came.
+  // One read of [address, end); returns how many leading bytes came.
   size_t readSpan(uint32_t address, uint32_t end, const ReadableBytes& visit);
 
   const GameSession& game_;
-  uint32_t blockSize_;
-  std::vector<uint8_t> buffer_;
+  size_t bufferSize_;
+  // Every read overwrites what it reports, so the buffer starts unfilled.
+  std::unique_ptr<uint8_t[]> buffer_;
 };

@@ -47,17 +47,29 @@ void firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   const uint32_t first = static_cast<uint32_t>(kScanBase) + 1;
   const AddressRange scanned{first, first + static_cast<uint32_t>(state.scanLength)};
 
-  const std::vector<AddressRange> ranges = committedRanges(game, scanned);
+  const std::vector<CommittedRange> ranges = committedRanges(game, scanned);
   size_t bytes = 0;
-  for (const AddressRange& range : ranges) bytes += range.end - range.begin;
+  size_t largestRead = kBlockSize;
+  for (const CommittedRange& committed : ranges) {
+    const size_t size = committed.range.end - committed.range.begin;
+    bytes += size;
+    if (committed.reportedReadable) {
+      largestRead = std::max(largestRead, std::min<size_t>(size, kLargestRead));
+    }
+  }
   const size_t before = state.candidates.size();
   state.candidates.reserve(before + bytes / kBytesPerReservedCandidate);
 
-  BlockReader reader(game);
-  for (const AddressRange& range : ranges) {
-    reader.read(range, [&](uint32_t address, const uint8_t* bytes, size_t size) {
-      appendMatches(bytes, size, n, address, state.candidates);
-    });
+  BlockReader reader(game, largestRead);
+  const ReadableBytes compare = [&](uint32_t address, const uint8_t* read, size_t size) {
+    appendMatches(read, size, n, address, state.candidates);
+  };
+  for (const CommittedRange& committed : ranges) {
+    if (committed.reportedReadable) {
+      reader.readReportedReadable(committed.range, compare);
+    } else {
+      reader.read(committed.range, kBlockSize, compare);
+    }
   }
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
 }
@@ -79,7 +91,7 @@ void narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
     size_t next = 0;
     BlockReader reader(game, kNarrowBlockSize);
     for (const AddressRange& span : candidatePageSpans(candidates)) {
-      reader.read(span, [&](uint32_t address, const uint8_t* bytes, size_t size) {
+      reader.read(span, kNarrowBlockSize, [&](uint32_t address, const uint8_t* bytes, size_t size) {
         // Candidates below the piece could not be read and are dropped. The
         // loop runs over exactly the candidates the piece holds, so it tests
         // no end address and its values fit a 32-bit build's registers.

@@ -47,11 +47,16 @@ class TrainerUi {
 // An open handle on the game process; nullptr means the open failed.
 using GameHandle = void*;
 
-// A run of pages of the game's address space with one allocation state.
+// A run of pages of the game's address space with one allocation state and
+// one protection.
 struct MemoryRegion {
   uint32_t base = 0;
   uint32_t size = 0;
   bool committed = false;  // false: free or only reserved
+  // Committed, and its protection lets reads through: neither no access nor
+  // a guard page. A read may still fail; this only says one is expected to
+  // succeed.
+  bool readable = false;
 };
 
 // Access to the game's memory.

@@ -60,6 +60,10 @@ std::optional<MemoryRegion> Win32GameMemory::queryRegion(GameHandle handle, uint
   if (VirtualQueryEx(handle, remote(address), &info, sizeof info) == 0) {
     return std::nullopt;
   }
+  const bool committed = info.State == MEM_COMMIT;
+  const DWORD access = info.Protect & 0xFF;
+  const bool readable = committed && access != 0 && access != PAGE_NOACCESS &&
+                        (info.Protect & PAGE_GUARD) == 0;
   return MemoryRegion{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info.BaseAddress)),
-                      static_cast<uint32_t>(info.RegionSize), info.State == MEM_COMMIT};
+                      static_cast<uint32_t>(info.RegionSize), committed, readable};
 }

@@ -63,10 +63,11 @@ start_target() {
 }
 start_target plain
 start_target holed holes
+start_target unseen unseen-holes
 
 echo "== the tool's scan (bench_scan, $reps repetitions)"
 bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_scan.exe" \
-  "$plain_win" "$holed_win" "$reps" 2>"$work/bench.err" | tr -d '\r' | tee "$work/bench.txt" || {
+  "$plain_win" "$holed_win" "$unseen_win" "$reps" 2>"$work/bench.err" | tr -d '\r' | tee "$work/bench.txt" || {
   echo "bench_scan failed: $(cat "$work/bench.err")" >&2
   exit 1
 }

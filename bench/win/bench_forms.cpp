@@ -65,7 +65,10 @@ const Build kBuilds[] = {
 
 // count addresses spread evenly over the committed bytes of the range.
 CandidateList spreadOver(const GameSession& game, size_t count) {
-  std::vector<AddressRange> ranges = committedRanges(game, {kFirst, kEnd});
+  std::vector<AddressRange> ranges;
+  for (const CommittedRange& committed : committedRanges(game, {kFirst, kEnd})) {
+    ranges.push_back(committed.range);
+  }
   uint64_t total = 0;
   for (const AddressRange& r : ranges) total += r.end - r.begin;
   CandidateList list;

@@ -39,7 +39,20 @@ inline constexpr stand_in::Layout kTarget = {
     .fill = stand_in::Fill::GameWords,
     .seed = 12345,
 };
+// The holes as Windows gives unreadable pages: reported no-access, failing
+// to read.
 inline constexpr stand_in::Layout kHoledTarget = {
+    .pieces = kPieces,
+    .executable = kExecutable,
+    .noAccess = kHoles,
+    .holes = kHoles,
+    .fill = stand_in::Fill::GameWords,
+    .seed = 12345,
+};
+// The same holes reported read-write like the rest of their pieces: reads
+// that the walk expects to succeed fail. Wine gives this only for memory
+// unmapped behind its back.
+inline constexpr stand_in::Layout kUnseenHolesTarget = {
     .pieces = kPieces,
     .executable = kExecutable,
     .holes = kHoles,

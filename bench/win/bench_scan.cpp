@@ -1,9 +1,9 @@
 // Times the tool's first pass and narrowing under Wine against the platform's
 // own limits and against reading every address with a one-byte read.
 //
-//   bench_scan PID HOLED_PID [REPS]
-// PID and HOLED_PID are Windows process ids of two running bench_target
-// processes, the second started with "holes". Every figure is the median of
+//   bench_scan PID HOLED_PID UNSEEN_PID [REPS]
+// The Windows process ids of three running bench_target processes: plain,
+// started with "holes", and with "unseen-holes". Every figure is the median of
 // REPS runs (default 15; the one-byte reads fewer, they take seconds), and
 // the runs of the compared figures are interleaved so that drift of the
 // machine hits them alike.
@@ -160,15 +160,16 @@ TrainerState stateFor(const ProcessRecord& record) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_scan PID HOLED_PID [REPS]\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: bench_scan PID HOLED_PID UNSEEN_PID [REPS]\n");
     return 2;
   }
-  const int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+  const int reps = argc > 4 ? std::max(1, std::atoi(argv[4])) : 15;
   const int byteReps = std::max(1, std::min(reps, 3));
   const std::optional<ProcessRecord> target = recordOf(std::strtoul(argv[1], nullptr, 10));
   const std::optional<ProcessRecord> holed = recordOf(std::strtoul(argv[2], nullptr, 10));
-  if (!target || !holed) {
+  const std::optional<ProcessRecord> unseen = recordOf(std::strtoul(argv[3], nullptr, 10));
+  if (!target || !holed || !unseen) {
     std::fprintf(stderr, "cannot open the targets\n");
     return 1;
   }
@@ -337,45 +338,57 @@ int main(int argc, char** argv) {
     narrowings.push_back(std::move(d));
   }
 
-  // E: the first pass over a target whose pieces have unreadable stretches.
-  GameSession holedGame(memory, *holed);
-  Samples e;
-  CandidateList holedResult;
-  int holedQueries = 0;
-  const std::vector<Span> holedSpans = committedSpans(holedGame, holedQueries);
-  for (int r = 0; r < reps; ++r) {
-    TrainerState state = stateFor(*holed);
-    e.add(timeMs([&] { firstPass(state, memory, kValue); }));
-    holedResult = std::move(state.candidates);
-  }
-  // The outcome a one-byte read gives, page by page: a page reads whole or not at all.
-  CandidateList holedTruth;
-  size_t unreadablePages = 0;
-  {
+  // E and Eu: the first pass over the targets whose pieces have unreadable
+  // stretches, reported no-access (E) or as readable as the rest (Eu).
+  struct Holed {
+    const char* key;
+    const ProcessRecord& record;
+    GameSession game;
+    Samples pass;
+    CandidateList result, truth;
+    size_t unreadablePages = 0;
+  };
+  Holed holedRuns[] = {{"E", *holed, {memory, *holed}, {}, {}, {}},
+                       {"Eu", *unseen, {memory, *unseen}, {}, {}, {}}};
+  for (Holed& h : holedRuns) {
+    for (int r = 0; r < reps; ++r) {
+      TrainerState state = stateFor(h.record);
+      h.pass.add(timeMs([&] { firstPass(state, memory, kValue); }));
+      h.result = std::move(state.candidates);
+    }
+    // The outcome a one-byte read gives, page by page: a page reads whole or not at all.
     std::vector<uint8_t> page(kPage);
     for (uint32_t p = kScanBase; p < kEnd; p += kPage) {
-      if (!readAll(holedGame, {p, p + kPage}, page.data())) {
-        ++unreadablePages;
+      if (!readAll(h.game, {p, p + kPage}, page.data())) {
+        ++h.unreadablePages;
         continue;
       }
       for (uint32_t a = std::max(p, kFirst); a < std::min(p + kPage, kEnd); ++a) {
-        if (page[a - p] == kValue) holedTruth.push_back(static_cast<int32_t>(a));
+        if (page[a - p] == kValue) h.truth.push_back(static_cast<int32_t>(a));
       }
     }
+    bool edgesOk = true;
+    uint32_t holeBytes = 0;
+    for (const bench::Span& hole : bench::kHoles) {
+      holeBytes += hole.size;
+      const auto readable = [&](uint32_t a) {
+        return memory.readByte(h.game.handle(), static_cast<int32_t>(a)).has_value();
+      };
+      edgesOk &= readable(hole.base - 1) && !readable(hole.base) &&
+                 !readable(hole.base + hole.size - 1) && readable(hole.base + hole.size);
+    }
+    char what[96];
+    std::snprintf(what, sizeof what, "%s's holes are exactly its unreadable pages", h.key);
+    allOk &= check(h.unreadablePages == holeBytes / kPage, what);
+    std::snprintf(what, sizeof what, "%s's holes fail one-byte reads, their neighbours do not", h.key);
+    allOk &= check(edgesOk, what);
+    std::snprintf(what, sizeof what, "%s found exactly what page-wise reads find", h.key);
+    allOk &= check(h.result == h.truth, what);
   }
-  bool edgesOk = true;
-  uint32_t holeBytes = 0;
-  for (const bench::Span& hole : bench::kHoles) {
-    holeBytes += hole.size;
-    const auto readable = [&](uint32_t a) {
-      return memory.readByte(holedGame.handle(), static_cast<int32_t>(a)).has_value();
-    };
-    edgesOk &= readable(hole.base - 1) && !readable(hole.base) &&
-               !readable(hole.base + hole.size - 1) && readable(hole.base + hole.size);
-  }
-  allOk &= check(unreadablePages == holeBytes / kPage, "E's holes are exactly its unreadable pages");
-  allOk &= check(edgesOk, "E's holes fail one-byte reads, their neighbours do not");
-  allOk &= check(holedResult == holedTruth, "E found exactly what page-wise reads find");
+  const GameSession& holedGame = holedRuns[0].game;
+  const CandidateList& holedTruth = holedRuns[0].truth;
+  int holedQueries = 0;
+  const std::vector<Span> holedSpans = committedSpans(holedGame, holedQueries);
 
   // ED: narrowing 10,000 candidates spread over the holed target's pieces.
   Samples ed;
@@ -449,15 +462,18 @@ int main(int argc, char** argv) {
     std::snprintf(key, sizeof key, "P%zu", d.count);
     printRow(key, what, d.pages);
   }
-  printRow("E", "firstPass, target with unreadable stretches", e);
+  printRow("E", "firstPass, unreadable stretches reported no-access", holedRuns[0].pass);
+  printRow("Eu", "firstPass, the same stretches reported readable", holedRuns[1].pass);
   printRow("ED", "narrowPass, 10000 candidates, target with unreadable stretches", ed);
   for (const SingleRead& read : singleReads) printRow(read.key, read.what, read.ms);
 
-  std::printf("\ncandidates: B %zu (whole-range read %zu, C sample %zu of B's %zu there), "
-              "E %zu (page-wise %zu, %zu unreadable pages)\n",
+  std::printf("\ncandidates: B %zu (whole-range read %zu, C sample %zu of B's %zu there)\n",
               firstPassResult.size(), expected.size(), sampleMatches,
-              countIn(firstPassResult, sample), holedResult.size(), holedTruth.size(),
-              unreadablePages);
+              countIn(firstPassResult, sample));
+  for (const Holed& h : holedRuns) {
+    std::printf("candidates: %s %zu (page-wise %zu, %zu unreadable pages)\n", h.key,
+                h.result.size(), h.truth.size(), h.unreadablePages);
+  }
   for (const Narrowing& d : narrowings) {
     std::printf("candidates: D %zu in, %zu survive\n", d.count, d.survivors);
   }
@@ -475,6 +491,7 @@ int main(int argc, char** argv) {
                    [](TrainerState& s, GameMemory& m) { narrowPass(s, m, kValue); });
   }
   printBreakdown("trace-E", stateFor(*holed), memory, first);
+  printBreakdown("trace-Eu", stateFor(*unseen), memory, first);
 
   std::printf("\n");
   printRatio("B/A", "first pass against one read of the whole range", b.median() / a.median());
@@ -488,7 +505,9 @@ int main(int argc, char** argv) {
     std::snprintf(key, sizeof key, "D/P%zu", d.count);
     printRatio(key, "narrowing against reading its pages once", d.pass.median() / d.pages.median());
   }
-  printRatio("E/B", "first pass with holes against without", e.median() / b.median());
+  printRatio("E/B", "first pass with holes against without", holedRuns[0].pass.median() / b.median());
+  printRatio("Eu/B", "first pass with holes the walk cannot see against without",
+             holedRuns[1].pass.median() / b.median());
   printRatio("ED/D10000", "narrowing with holes against without",
              ed.median() / narrowings.front().pass.median());
   return allOk ? 0 : 3;

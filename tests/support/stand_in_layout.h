@@ -55,9 +55,14 @@ struct Layout {
   std::span<const Piece> pieces = {};
   // Made executable as well, so that Wine describes their piece as two regions.
   std::span<const Span> executable = {};
+  // Made no-access, and made guard pages. Both are reported so, yet Wine
+  // reads them; Windows does not.
+  std::span<const Span> noAccess = {};
+  std::span<const Span> guard = {};
   // Taken away from the Linux side of the address space: Wine still reports
-  // them as committed, yet reads of them fail, as reads of no-access pages
-  // fail on Windows.
+  // them as they were, yet reads of them fail, as reads of no-access pages
+  // fail on Windows. A hole that is also no-access is what Windows gives: a
+  // page reported no-access whose reads fail.
   std::span<const Span> holes = {};
   std::span<const PlantedByte> planted = {};
   Fill fill = Fill::Zeros;

@@ -26,10 +26,12 @@ bool inside(const std::optional<Span>& outer, const Piece& piece) {
 
 StandInMemory::StandInMemory(const Layout& layout)
     : pieces_(layout.pieces.begin(), layout.pieces.end()),
-      holes_(layout.holes.begin(), layout.holes.end()),
+      offLimits_(layout.holes.begin(), layout.holes.end()),
       counter_(layout.counter),
       prng_(layout.seed),
       wordSeed_(static_cast<uint32_t>(layout.seed)) {
+  offLimits_.insert(offLimits_.end(), layout.noAccess.begin(), layout.noAccess.end());
+  offLimits_.insert(offLimits_.end(), layout.guard.begin(), layout.guard.end());
   build(layout);
 }
 
@@ -60,7 +62,17 @@ bool StandInMemory::build(const Layout& layout) {
     DWORD old = 0;
     if (!VirtualProtect(at(span.base), span.size, PAGE_EXECUTE_READWRITE, &old)) return fail("protect");
   }
-  for (const Span& hole : holes_) {
+  const struct {
+    std::span<const Span> spans;
+    DWORD protection;
+  } protections[] = {{layout.noAccess, PAGE_NOACCESS}, {layout.guard, PAGE_READWRITE | PAGE_GUARD}};
+  for (const auto& [spans, protection] : protections) {
+    for (const Span& span : spans) {
+      DWORD old = 0;
+      if (!VirtualProtect(at(span.base), span.size, protection, &old)) return fail("protect");
+    }
+  }
+  for (const Span& hole : layout.holes) {
     if (linuxSyscall(kLinuxMunmap, static_cast<long>(hole.base), static_cast<long>(hole.size)) != 0) {
       return fail("munmap");
     }
@@ -105,19 +117,19 @@ void StandInMemory::fill(Fill kind) {
 void StandInMemory::placeCounter() {
   do {
     nitroAddress_ = addressOfIndex(prng_.below(committedBytes_));
-  } while (nitroAddress_ < counter_->first || nitroAddress_ > counter_->last || inHole(nitroAddress_));
+  } while (nitroAddress_ < counter_->first || nitroAddress_ > counter_->last || offLimits(nitroAddress_));
   *byteRef(nitroAddress_) = counter_->full;
 }
 
-bool StandInMemory::inHole(uint32_t address) const {
-  for (const Span& hole : holes_) {
-    if (inside(hole, address)) return true;
+bool StandInMemory::offLimits(uint32_t address) const {
+  for (const Span& span : offLimits_) {
+    if (inside(span, address)) return true;
   }
   return false;
 }
 
 bool StandInMemory::holds(uint32_t address) const {
-  if (inHole(address)) return false;
+  if (offLimits(address)) return false;
   MEMORY_BASIC_INFORMATION info{};
   return VirtualQuery(at(address), &info, sizeof info) != 0 && info.State == MEM_COMMIT;
 }
@@ -147,7 +159,7 @@ void StandInMemory::churn() {
   const uint32_t rewrites = committedBytes_ / 100 * counter_->churnPercent;
   for (uint32_t i = 0; i < rewrites; ++i) {
     const uint32_t address = addressOfIndex(prng_.below(committedBytes_));
-    if (address != nitroAddress_ && !inHole(address)) *byteRef(address) = decoyByte();
+    if (address != nitroAddress_ && !offLimits(address)) *byteRef(address) = decoyByte();
   }
 }
 

@@ -25,8 +25,8 @@ class StandInMemory {
   const std::string& failure() const { return failure_; }
   bool ok() const { return failure_.empty(); }
 
-  // Whether address is committed here and outside the holes, so that reading
-  // it cannot fault.
+  // Whether address is committed here, readable and outside the holes, so
+  // that reading it cannot fault.
   bool holds(uint32_t address) const;
   uint8_t byteAt(uint32_t address) const;
 
@@ -44,12 +44,12 @@ class StandInMemory {
   void placeCounter();
   void setNitro(int value);
   void churn();
-  bool inHole(uint32_t address) const;
+  bool offLimits(uint32_t address) const;  // would fault if touched here
   uint32_t addressOfIndex(uint32_t index) const;  // index into the committed bytes
   uint8_t decoyByte();
 
   std::vector<Piece> pieces_;
-  std::vector<Span> holes_;
+  std::vector<Span> offLimits_;  // holes, no-access and guard pages
   std::optional<Counter> counter_;
   Prng prng_;
   uint32_t wordSeed_;

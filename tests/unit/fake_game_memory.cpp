@@ -16,7 +16,10 @@ const uint8_t kPoison[] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3,
 
 bool holdsBytes(PageKind kind) { return kind == PageKind::NoAccess || kind == PageKind::Readable; }
 
-bool isCommitted(PageKind kind) { return holdsBytes(kind); }
+// How queryRegion describes a page: unbacked pages pass for readable ones.
+PageKind reportedKind(PageKind kind) { return kind == PageKind::Unbacked ? PageKind::Readable : kind; }
+
+bool isCommitted(PageKind kind) { return holdsBytes(reportedKind(kind)); }
 
 }  // namespace
 
@@ -79,6 +82,7 @@ const uint8_t* FakeGameMemory::readableBytes(uint32_t pageIndex) const {
     case PageKind::Reserved:
       return wine ? kZeroPage : nullptr;
     case PageKind::Free:
+    case PageKind::Unbacked:
       break;
   }
   return nullptr;
@@ -181,17 +185,19 @@ std::optional<MemoryRegion> FakeGameMemory::queryRegion(GameHandle handle, uint3
     last = (next == pages_.end() ? kAddressSpacePages : next->first) - 1;
     first = next == pages_.begin() ? 0 : std::prev(next)->first + 1;
   } else {
-    kind = found->second.kind;
+    kind = reportedKind(found->second.kind);
     for (auto at = found; at != pages_.begin();) {
       const auto before = std::prev(at);
-      if (before->first + 1 != first || before->second.kind != kind) break;
+      if (before->first + 1 != first || reportedKind(before->second.kind) != kind) break;
       first = before->first;
       at = before;
     }
-    for (auto after = std::next(found);
-         after != pages_.end() && after->first == last + 1 && after->second.kind == kind; ++after) {
+    for (auto after = std::next(found); after != pages_.end() && after->first == last + 1 &&
+                                        reportedKind(after->second.kind) == kind;
+         ++after) {
       last = after->first;
     }
   }
-  return MemoryRegion{first * kFakePageSize, (last - first + 1) * kFakePageSize, isCommitted(kind)};
+  return MemoryRegion{first * kFakePageSize, (last - first + 1) * kFakePageSize, isCommitted(kind),
+                      kind == PageKind::Readable};
 }

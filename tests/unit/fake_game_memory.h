@@ -1,5 +1,6 @@
 // An in-memory game process for the engine's tests: a sparse map of 4 KiB
-// pages, each free, reserved, committed without access, or readable.
+// pages, each free, reserved, committed without access, readable, or
+// unbacked.
 //
 // Two rule sets decide what a read of a page gives, as the two systems do:
 //   page kind    Windows           Wine
@@ -7,6 +8,11 @@
 //   reserved     fails             zeros
 //   no access    fails             its real bytes
 //   readable     its bytes         its bytes
+//   unbacked     fails             fails
+// An unbacked page is reported committed and readable, as its neighbours
+// are, yet nothing backs it: what Wine gives for memory unmapped behind its
+// back, and what either system gives when the game takes a page away between
+// the query and the read.
 // A block read that reaches an unreadable page copies the readable part in
 // front of it under Windows and fails whole under Wine.
 #pragma once
@@ -19,7 +25,7 @@
 
 #include "engine/trainer_state.h"
 
-enum class PageKind : uint8_t { Free, Reserved, NoAccess, Readable };
+enum class PageKind : uint8_t { Free, Reserved, NoAccess, Readable, Unbacked };
 enum class ReadRules { Windows, Wine };
 
 inline constexpr uint32_t kFakePageSize = 0x1000;

@@ -12,14 +12,15 @@ namespace {
 constexpr uint32_t kPage = kFakePageSize;
 constexpr uint32_t kAt = 0x02900000;
 
-// kAt: readable, no access, reserved, free, readable; each page that holds
-// bytes has 7 on its first byte.
+// kAt: readable, no access, reserved, free, readable, unbacked; each page
+// that holds bytes has 7 on its first byte.
 FakeGameMemory mixedPages(ReadRules rules) {
   FakeGameMemory memory(rules);
   memory.setPages(kAt, 1, PageKind::Readable);
   memory.setPages(kAt + kPage, 1, PageKind::NoAccess);
   memory.setPages(kAt + 2 * kPage, 1, PageKind::Reserved);
   memory.setPages(kAt + 4 * kPage, 1, PageKind::Readable);
+  memory.setPages(kAt + 5 * kPage, 1, PageKind::Unbacked);
   for (const uint32_t page : {kAt, kAt + kPage, kAt + 4 * kPage}) memory.setByte(page, 7);
   return memory;
 }
@@ -36,6 +37,7 @@ TEST(FakeGameMemory, ReadByteFollowsTheRulesOfEachSystem) {
       {kAt + 2 * kPage, std::nullopt, 0},     // reserved
       {kAt + 3 * kPage, std::nullopt, std::nullopt},  // free
       {kAt + 4 * kPage, 7, 7},
+      {kAt + 5 * kPage, std::nullopt, std::nullopt},  // unbacked
   };
   for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
     FakeGameMemory memory = mixedPages(rules);
@@ -70,6 +72,9 @@ TEST(FakeGameMemory, BlockReadCopiesLeadingPartOnWindowsAndFailsWholeOnWine) {
     EXPECT_EQ(memory.readBlock(handle, kAt + 2 * kPage, out.data(), 3 * kPage), 0u);
     EXPECT_EQ(memory.readBlock(handle, kAt, out.data(), 5 * kPage),
               rules == ReadRules::Windows ? kPage : 0u);
+    // Into the unbacked page, which both systems fail.
+    EXPECT_EQ(memory.readBlock(handle, kAt + 4 * kPage, out.data(), 2 * kPage),
+              rules == ReadRules::Windows ? kPage : 0u);
     memory.closeGame(handle);
   }
 }
@@ -94,20 +99,23 @@ TEST(FakeGameMemory, BlockReadsStopAtStopAddressOnlyWhenSpanningPages) {
 
 TEST(FakeGameMemory, QueryRegionReportsRunsOfOneState) {
   FakeGameMemory memory = mixedPages(ReadRules::Windows);
-  memory.setPages(kAt + 5 * kPage, 2, PageKind::Readable);
+  memory.setPages(kAt + 6 * kPage, 2, PageKind::Readable);
   const GameHandle handle = memory.openGame(kGameRecord);
   struct Row {
     uint32_t address;
     uint32_t base;
     uint32_t size;
     bool committed;
+    bool readable;
   };
   const std::vector<Row> rows = {
-      {kAt + 0x123, kAt, kPage, true},
-      {kAt + kPage, kAt + kPage, kPage, true},             // no access: its own region
-      {kAt + 2 * kPage + 5, kAt + 2 * kPage, kPage, false},  // reserved
-      {kAt + 3 * kPage, kAt + 3 * kPage, kPage, false},      // free gap
-      {kAt + 6 * kPage + 9, kAt + 4 * kPage, 3 * kPage, true},
+      {kAt + 0x123, kAt, kPage, true, true},
+      {kAt + kPage, kAt + kPage, kPage, true, false},             // no access: its own region
+      {kAt + 2 * kPage + 5, kAt + 2 * kPage, kPage, false, false},  // reserved
+      {kAt + 3 * kPage, kAt + 3 * kPage, kPage, false, false},      // free gap
+      // The unbacked page passes for readable, inside its neighbours' region.
+      {kAt + 5 * kPage + 9, kAt + 4 * kPage, 4 * kPage, true, true},
+      {kAt + 7 * kPage, kAt + 4 * kPage, 4 * kPage, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.address);
@@ -116,6 +124,7 @@ TEST(FakeGameMemory, QueryRegionReportsRunsOfOneState) {
     EXPECT_EQ(region->base, row.base);
     EXPECT_EQ(region->size, row.size);
     EXPECT_EQ(region->committed, row.committed);
+    EXPECT_EQ(region->readable, row.readable);
   }
   const std::optional<MemoryRegion> below = memory.queryRegion(handle, kAt - 1);
   ASSERT_TRUE(below.has_value());

@@ -34,6 +34,63 @@ TEST(ReadCounts, FirstPassOverFullyReadableRangeMakesAFewHundredReads) {
   }
 }
 
+// Each region the system reports readable costs one read, up to 1 MiB each;
+// whatever else the range holds costs none.
+TEST(ReadCounts, FirstPassReadsEachReadableRegionInOneCallPerMebibyte) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> regions;  // first address, pages
+    int64_t reads;
+  };
+  const Case cases[] = {
+      {"the whole range", {{kScanBase, kRangePages}}, 8},
+      {"one page, the range's first", {{kScanBase, 1}}, 1},
+      {"three regions below 1 MiB", {{0x02900000, 1}, {0x02A00000, 50}, {0x02C00000, 255}}, 3},
+      {"2.3 MiB from the range's first page", {{kScanBase, 600}}, 3},
+      {"1 MiB on its own", {{0x02A00000, 256}}, 1},
+  };
+  for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(rulesName(rules)) + ", " + c.name);
+      FakeGameMemory memory(rules);
+      CandidateList expected;
+      for (const auto& [first, pages] : c.regions) {
+        memory.setPages(first, pages, PageKind::Readable);
+        const uint32_t middle = first + pages * kPage / 2 + 1;
+        memory.setByte(middle, 2);
+        expected.push_back(static_cast<int32_t>(middle));
+      }
+      TrainerState state = stateWithGame();
+      firstPass(state, memory, 2);
+      EXPECT_EQ(state.candidates, expected);
+      EXPECT_EQ(reads(memory), c.reads);
+    }
+  }
+}
+
+// An unbacked page, reported readable like its region, fails the region's
+// read: the rest is read in 64 KiB blocks, and only the failing block page by
+// page.
+TEST(ReadCounts, ARegionWhoseReadFailsAllTheSameCostsOneReadMoreThanBlocks) {
+  constexpr uint32_t kRegion = 0x02A00000;
+  constexpr uint32_t kPages = 100;        // seven 64 KiB blocks, the last one short
+  constexpr uint32_t kUnbackedPage = 50;  // in the fourth block
+  for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
+    SCOPED_TRACE(rulesName(rules));
+    FakeGameMemory memory(rules);
+    memory.setPages(kRegion, kPages, PageKind::Readable);
+    memory.setPages(kRegion + kUnbackedPage * kPage, 1, PageKind::Unbacked);
+    memory.setByte(kRegion + kUnbackedPage * kPage - 1, 2);
+    memory.setByte(kRegion + (kUnbackedPage + 1) * kPage, 2);
+    TrainerState state = stateWithGame();
+    firstPass(state, memory, 2);
+    EXPECT_EQ(state.candidates,
+              (CandidateList{kRegion + kUnbackedPage * kPage - 1, kRegion + (kUnbackedPage + 1) * kPage}));
+    // The failed region read, seven blocks, sixteen pages of the failing one.
+    EXPECT_LE(reads(memory), 1 + 7 + 16);
+  }
+}
+
 // Memory that is not committed fails to read on Windows and reads as zeros
 // under Wine, where a failing read also costs time by its length: skip it.
 TEST(ReadCounts, FirstPassSkipsMemoryThatIsNotCommitted) {

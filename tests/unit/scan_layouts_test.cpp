@@ -82,6 +82,14 @@ const uint32_t kIslandStart = 0x02E00000;
 const std::vector<PageRun> kIslandRuns = {{3, PageKind::NoAccess}, {1, PageKind::Readable},
                                           {3, PageKind::NoAccess}, {2, PageKind::Readable},
                                           {1, PageKind::Free},     {1, PageKind::Readable}};
+// Unbacked pages inside regions reported readable: at a region's start and
+// end, alone, across a 64 KiB boundary, and past the first 1 MiB read.
+const uint32_t kUnbackedStart = 0x02B80000;
+const std::vector<PageRun> kUnbackedRuns = {
+    {1, PageKind::Unbacked}, {20, PageKind::Readable}, {1, PageKind::Unbacked},
+    {25, PageKind::Readable}, {3, PageKind::Unbacked}, {230, PageKind::Readable},
+    {1, PageKind::Unbacked}, {10, PageKind::Readable}, {2, PageKind::Unbacked},
+    {1, PageKind::Free},     {6, PageKind::Unbacked}};
 const std::vector<uint32_t> kEdgeOffsets = {0, 0x7FF, 0xFFF};
 
 const uint32_t kStopStart = 0x02B00000;
@@ -198,6 +206,13 @@ const std::vector<Layout>& layouts() {
          buildRuns(m, kIslandStart, kIslandRuns, kEdgeOffsets, n);
        },
        [](ReadRules rules) { return expectedOfRuns(kIslandStart, kIslandRuns, kEdgeOffsets, rules); }},
+      {"PagesThatFailThoughReportedReadable",
+       [](FakeGameMemory& m, uint8_t n) {
+         buildRuns(m, kUnbackedStart, kUnbackedRuns, kEdgeOffsets, n);
+       },
+       [](ReadRules rules) {
+         return expectedOfRuns(kUnbackedStart, kUnbackedRuns, kEdgeOffsets, rules);
+       }},
       {"WholeRangeReadableMatchesOnEveryPageEdge",
        [](FakeGameMemory& m, uint8_t n) {
          m.setPages(kBase, kPagesToLastScanned, PageKind::Readable);

@@ -41,7 +41,8 @@ class Layout {
       const PageKind kind = pick({{PageKind::Free, 30},
                                   {PageKind::Reserved, 15},
                                   {PageKind::NoAccess, 15},
-                                  {PageKind::Readable, 40}});
+                                  {PageKind::Readable, 40},
+                                  {PageKind::Unbacked, 5}});
       const uint32_t pages = std::min(length, (layoutEnd_ - page) / kPage);
       memory.setPages(page, pages, kind);
       if (kind == PageKind::NoAccess || kind == PageKind::Readable) {
@@ -66,7 +67,8 @@ class Layout {
                       pick({{PageKind::Free, 1},
                             {PageKind::Reserved, 1},
                             {PageKind::NoAccess, 2},
-                            {PageKind::Readable, 2}}));
+                            {PageKind::Readable, 2},
+                            {PageKind::Unbacked, 1}}));
     }
   }
 

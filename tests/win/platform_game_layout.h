@@ -23,6 +23,7 @@ inline constexpr Piece kPieces[] = {
     {0x02830000, 0x1000, 0x1000},    // the range's first page; its first byte is not scanned
     {0x02A00000, 0x3000, 0x3000},    // three pages
     {0x02C10000, 0x20000, 0x20000},  // larger than one read block
+    {0x02D00000, 0x3000, 0x3000},    // a read-write, a no-access and a guard page
     {0x02FFF000, 0x2000, 0x2000},    // the page holding the range's last byte, and the one after it
     {0x1FFF0000, 0x10000, 0x10000},  // up to the hole
 };
@@ -46,9 +47,15 @@ inline constexpr PlantedByte kPlanted[] = {
     {0x1FFFFFFF, 2},  // last byte before the hole
 };
 
+inline constexpr uint32_t kReadWritePage = 0x02D00000;
+inline constexpr stand_in::Span kNoAccess[] = {{0x02D01000, 0x1000}};
+inline constexpr stand_in::Span kGuard[] = {{0x02D02000, 0x1000}};
+
 inline constexpr stand_in::Layout kLayout = {
     .reservation = kReservation,
     .pieces = kPieces,
+    .noAccess = kNoAccess,
+    .guard = kGuard,
     .planted = kPlanted,
 };
 

@@ -211,20 +211,32 @@ TEST_F(StandInTest, BlockReaderGivesEveryAddressTheOutcomeOfAOneByteRead) {
   ASSERT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kHole - 1)), 2);
   ASSERT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kHole)), std::nullopt);
 
+  // Both ways of reading: blocks with page-by-page retries, and the whole
+  // stretch at once as for memory reported readable, which this is not.
   const AddressRange range{kHole - 0x3001, kHole + 0x1800};
-  std::map<uint32_t, uint8_t> visited;
-  BlockReader(game).read(range, [&](uint32_t address, const uint8_t* bytes, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      EXPECT_TRUE(visited.emplace(address + static_cast<uint32_t>(i), bytes[i]).second)
-          << "visited twice: " << std::hex << address + i;
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "read as reported readable" : "read in blocks");
+    std::map<uint32_t, uint8_t> visited;
+    const ReadableBytes visit = [&](uint32_t address, const uint8_t* bytes, size_t size) {
+      for (size_t i = 0; i < size; ++i) {
+        EXPECT_TRUE(visited.emplace(address + static_cast<uint32_t>(i), bytes[i]).second)
+            << "visited twice: " << std::hex << address + i;
+      }
+    };
+    BlockReader reader(game, kBlockSize);
+    if (whole) {
+      reader.readReportedReadable(range, visit);
+    } else {
+      reader.read(range, kBlockSize, visit);
     }
-  });
-  for (uint32_t address = range.begin; address < range.end; ++address) {
-    const std::optional<uint8_t> single = memory_.readByte(game.handle(), static_cast<int32_t>(address));
-    const auto block = visited.find(address);
-    const std::optional<uint8_t> fromBlock =
-        block == visited.end() ? std::nullopt : std::optional<uint8_t>(block->second);
-    ASSERT_EQ(fromBlock, single) << "at " << std::hex << address;
+    for (uint32_t address = range.begin; address < range.end; ++address) {
+      const std::optional<uint8_t> single =
+          memory_.readByte(game.handle(), static_cast<int32_t>(address));
+      const auto block = visited.find(address);
+      const std::optional<uint8_t> fromBlock =
+          block == visited.end() ? std::nullopt : std::optional<uint8_t>(block->second);
+      ASSERT_EQ(fromBlock, single) << "at " << std::hex << address;
+    }
   }
 }
 
@@ -242,10 +254,37 @@ TEST_F(StandInTest, DescribesCommittedAndReservedRegions) {
   EXPECT_LE(inside->base + inside->size, piece.base + piece.committedSize);
   EXPECT_TRUE(inside->committed);
 
+  EXPECT_TRUE(inside->readable);
+
   const std::optional<MemoryRegion> after = memory_.queryRegion(game.handle(), piece.base + piece.committedSize);
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(after->base, piece.base + piece.committedSize);
   EXPECT_FALSE(after->committed);
+  EXPECT_FALSE(after->readable);
+}
+
+// Reads decide what can be read; the protection only says what to expect.
+TEST_F(StandInTest, ReportsNoAccessAndGuardPagesAsCommittedButNotReadable) {
+  const GameSession game(memory_, record_);
+  ASSERT_TRUE(game.isOpen());
+  const struct {
+    const char* page;
+    uint32_t address;
+    bool readable;
+  } cases[] = {
+      {"read-write", platform_game::kReadWritePage, true},
+      {"no access", platform_game::kNoAccess[0].base, false},
+      {"guard", platform_game::kGuard[0].base, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    const std::optional<MemoryRegion> region = memory_.queryRegion(game.handle(), c.address + 0x10);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_EQ(region->base, c.address);
+    EXPECT_EQ(region->size, 0x1000u);
+    EXPECT_TRUE(region->committed);
+    EXPECT_EQ(region->readable, c.readable);
+  }
 }
 
 // --- the engine over the stand-in ---
