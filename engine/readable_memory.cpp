@@ -63,13 +63,18 @@ void BlockReader::read(AddressRange range, uint32_t blockSize, const ReadableByt
   }
 }
 
-void BlockReader::readReportedReadable(AddressRange range, const ReadableBytes& visit) {
-  if (!game_.isOpen()) return;
+bool BlockReader::readReportedReadable(AddressRange range, const ReadableBytes& visit) {
+  if (!game_.isOpen()) return false;
+  bool whole = true;
   uint32_t address = range.begin;
   while (address < range.end) {
     const uint32_t blockEnd = std::min(range.end, pageStart(address + kLargestRead));
     const uint32_t next = address + static_cast<uint32_t>(readSpan(address, blockEnd, visit));
-    if (next < blockEnd) read({next, blockEnd}, kBlockSize, visit);
+    if (next < blockEnd) {
+      read({next, blockEnd}, kBlockSize, visit);
+      whole = false;
+    }
     address = blockEnd;
   }
+  return whole;
 }

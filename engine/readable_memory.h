@@ -63,8 +63,9 @@ class BlockReader {
 
   // The same for a range the system reports readable: reads of up to
   // kLargestRead, so that a region costs one call. Where one stops short all
-  // the same, the rest of it is read as read() reads, in kBlockSize blocks.
-  void readReportedReadable(AddressRange range, const ReadableBytes& visit);
+  // the same, the rest of it is read as read() reads, in kBlockSize blocks,
+  // and false is returned.
+  bool readReportedReadable(AddressRange range, const ReadableBytes& visit);
 
  private:
   // One read of [address, end); returns how many leading bytes came.

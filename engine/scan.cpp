@@ -64,9 +64,14 @@ void firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   const ReadableBytes compare = [&](uint32_t address, const uint8_t* read, size_t size) {
     appendMatches(read, size, n, address, state.candidates);
   };
+  // Once memory reported readable fails to read, the reports are not trusted
+  // for the rest of the pass: under Wine such memory was taken away behind the
+  // system's back, and more of it may be, where each failed large read costs
+  // milliseconds.
+  bool trustReports = true;
   for (const CommittedRange& committed : ranges) {
-    if (committed.reportedReadable) {
-      reader.readReportedReadable(committed.range, compare);
+    if (committed.reportedReadable && trustReports) {
+      trustReports = reader.readReportedReadable(committed.range, compare);
     } else {
       reader.read(committed.range, kBlockSize, compare);
     }

@@ -70,24 +70,30 @@ TEST(ReadCounts, FirstPassReadsEachReadableRegionInOneCallPerMebibyte) {
 
 // An unbacked page, reported readable like its region, fails the region's
 // read: the rest is read in 64 KiB blocks, and only the failing block page by
-// page.
-TEST(ReadCounts, ARegionWhoseReadFailsAllTheSameCostsOneReadMoreThanBlocks) {
-  constexpr uint32_t kRegion = 0x02A00000;
+// page. After that failure the pass no longer trusts the reports, so a second
+// such region costs no large read that fails.
+TEST(ReadCounts, ARegionWhoseReadFailsAllTheSameIsReadInBlocksAsIsEveryLaterOne) {
+  constexpr uint32_t kRegions[] = {0x02A00000, 0x02C00000};
   constexpr uint32_t kPages = 100;        // seven 64 KiB blocks, the last one short
   constexpr uint32_t kUnbackedPage = 50;  // in the fourth block
   for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
     SCOPED_TRACE(rulesName(rules));
     FakeGameMemory memory(rules);
-    memory.setPages(kRegion, kPages, PageKind::Readable);
-    memory.setPages(kRegion + kUnbackedPage * kPage, 1, PageKind::Unbacked);
-    memory.setByte(kRegion + kUnbackedPage * kPage - 1, 2);
-    memory.setByte(kRegion + (kUnbackedPage + 1) * kPage, 2);
+    CandidateList expected;
+    for (const uint32_t region : kRegions) {
+      memory.setPages(region, kPages, PageKind::Readable);
+      memory.setPages(region + kUnbackedPage * kPage, 1, PageKind::Unbacked);
+      for (const uint32_t at : {region + kUnbackedPage * kPage - 1, region + (kUnbackedPage + 1) * kPage}) {
+        memory.setByte(at, 2);
+        expected.push_back(static_cast<int32_t>(at));
+      }
+    }
     TrainerState state = stateWithGame();
     firstPass(state, memory, 2);
-    EXPECT_EQ(state.candidates,
-              (CandidateList{kRegion + kUnbackedPage * kPage - 1, kRegion + (kUnbackedPage + 1) * kPage}));
-    // The failed region read, seven blocks, sixteen pages of the failing one.
-    EXPECT_LE(reads(memory), 1 + 7 + 16);
+    EXPECT_EQ(state.candidates, expected);
+    // The first region: its failed read, seven blocks, sixteen pages of the
+    // failing block; the second: the same without the failed read.
+    EXPECT_LE(reads(memory), (1 + 7 + 16) + (7 + 16));
   }
 }
 
