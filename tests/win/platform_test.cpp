@@ -253,7 +253,6 @@ TEST_F(StandInTest, DescribesCommittedAndReservedRegions) {
   EXPECT_LT(address, inside->base + inside->size);
   EXPECT_LE(inside->base + inside->size, piece.base + piece.committedSize);
   EXPECT_TRUE(inside->committed);
-
   EXPECT_TRUE(inside->readable);
 
   const std::optional<MemoryRegion> after = memory_.queryRegion(game.handle(), piece.base + piece.committedSize);
