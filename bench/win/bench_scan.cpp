@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -137,17 +138,33 @@ bool check(bool ok, const char* what) {
   return ok;
 }
 
-// Where the time of one pass goes, from a run through TimedGameMemory.
+// Where the time of a pass goes: reps runs through TimedGameMemory, each
+// part's median. The parts' medians need not add up to the total's.
 template <typename Pass>
-void printBreakdown(const char* key, TrainerState state, GameMemory& memory, Pass&& pass) {
-  TimedGameMemory timed(memory);
-  const double total = timeMs([&] { pass(state, timed); });
-  const double calls = timed.opens.ms + timed.closes.ms + timed.queries.ms + timed.blockReads.ms;
+void printBreakdown(const char* key, const TrainerState& start, GameMemory& memory, int reps,
+                    Pass&& pass) {
+  Samples total, openClose, queries, reads, rest;
+  int queryCalls = 0, readCalls = 0, failedReads = 0;
+  uint64_t readBytes = 0;
+  for (int r = 0; r < reps; ++r) {
+    TrainerState state = start;
+    TimedGameMemory timed(memory);
+    const double ms = timeMs([&] { pass(state, timed); });
+    total.add(ms);
+    openClose.add(timed.opens.ms + timed.closes.ms);
+    queries.add(timed.queries.ms);
+    reads.add(timed.blockReads.ms);
+    rest.add(ms - timed.opens.ms - timed.closes.ms - timed.queries.ms - timed.blockReads.ms);
+    queryCalls = timed.queries.calls;
+    readCalls = timed.blockReads.calls;
+    readBytes = timed.blockReads.bytes;
+    failedReads = timed.failedBlockReads;
+  }
   std::printf("%-15s %.3f ms: open+close %.3f, %d VirtualQueryEx %.3f, %d reads of %llu bytes "
               "(%d failed) %.3f, the rest %.3f\n",
-              key, total, timed.opens.ms + timed.closes.ms, timed.queries.calls, timed.queries.ms,
-              timed.blockReads.calls, static_cast<unsigned long long>(timed.blockReads.bytes),
-              timed.failedBlockReads, timed.blockReads.ms, total - calls);
+              key, total.median(), openClose.median(), queryCalls, queries.median(), readCalls,
+              static_cast<unsigned long long>(readBytes), failedReads, reads.median(),
+              rest.median());
 }
 
 TrainerState stateFor(const ProcessRecord& record) {
@@ -193,7 +210,7 @@ int main(int argc, char** argv) {
 
   // B, F, Q and O, interleaved.
   std::vector<uint8_t> whole(kScanLength);
-  Samples a, b, f, q, o;
+  Samples a, b, f, fn, q, o;
   CandidateList firstPassResult;
   bool wholeRead = true, piecesRead = true, samePieces = true;
   // Each repetition runs the steps in the next of their orders, so that drift
@@ -224,8 +241,21 @@ int main(int argc, char** argv) {
                      });
       },
       [&] { o.add(timeMs([&] { memory.closeGame(memory.openGame(*target)); })); },
+      // F into memory new to the run, as a pass's own buffer is: the pages
+      // the reads fill for the first time are part of what a read costs.
+      [&] {
+        fn.add(timeMs([&] {
+          const std::unique_ptr<uint8_t[]> fresh =
+              std::make_unique_for_overwrite<uint8_t[]>(committedBytes);
+          size_t at = 0;
+          for (const Span& s : spans) {
+            piecesRead = readAll(game, s, fresh.get() + at) && piecesRead;
+            at += s.size();
+          }
+        }));
+      },
   };
-  int order[] = {0, 1, 2, 3};
+  int order[] = {0, 1, 2, 3, 4};
   static_assert(std::size(order) == std::size(steps));
   for (int r = 0; r < reps; ++r) {
     for (const int step : order) steps[step]();
@@ -443,6 +473,7 @@ int main(int argc, char** argv) {
   printRow("A", "one ReadProcessMemory of the whole range (8,192,000 bytes)", a);
   printRow("B", "firstPass (open, VirtualQueryEx walk, block reads, compare)", b);
   printRow("F", "one read per committed piece (pieces known beforehand)", f);
+  printRow("Fn", "the same reads into memory new to the run", fn);
   printRow("Q", "VirtualQueryEx walk of the range alone", q);
   printRow("O", "OpenProcess + creation-time check + CloseHandle alone", o);
   printRow("M", "appendMatches alone over the committed bytes", m);
@@ -478,26 +509,28 @@ int main(int argc, char** argv) {
     std::printf("candidates: D %zu in, %zu survive\n", d.count, d.survivors);
   }
 
-  std::printf("\none traced run of each pass:\n");
+  std::printf("\neach pass traced, medians of %d runs:\n", reps);
   auto first = [](TrainerState& state, GameMemory& m) { firstPass(state, m, kValue); };
-  printBreakdown("trace-B", stateFor(*target), memory, first);
+  printBreakdown("trace-B", stateFor(*target), memory, reps, first);
   for (const Narrowing& d : narrowings) {
     char key[24];
     std::snprintf(key, sizeof key, "trace-D%zu", d.count);
     TrainerState state = stateFor(*target);
     state.candidates = d.start;
     state.candidateCount = static_cast<int32_t>(d.start.size());
-    printBreakdown(key, std::move(state), memory,
+    printBreakdown(key, state, memory, reps,
                    [](TrainerState& s, GameMemory& m) { narrowPass(s, m, kValue); });
   }
-  printBreakdown("trace-E", stateFor(*holed), memory, first);
-  printBreakdown("trace-Eu", stateFor(*unseen), memory, first);
+  printBreakdown("trace-E", stateFor(*holed), memory, reps, first);
+  printBreakdown("trace-Eu", stateFor(*unseen), memory, reps, first);
 
   std::printf("\n");
   printRatio("B/A", "first pass against one read of the whole range", b.median() / a.median());
   printRatio("B/F", "first pass against reading the committed pieces", b.median() / f.median());
   printRatio("B/(F+Q)", "first pass against the pieces plus finding them",
              b.median() / (f.median() + q.median()));
+  printRatio("B/(Fn+Q)", "the same, the pieces read into memory new to the run",
+             b.median() / (fn.median() + q.median()));
   printRatio("C/B", "one-byte reads (extrapolated) against the first pass",
              c.median() * perAddress / b.median());
   for (const Narrowing& d : narrowings) {
