@@ -41,23 +41,19 @@ inline constexpr stand_in::Layout kTarget = {
 };
 // The holes as Windows gives unreadable pages: reported no-access, failing
 // to read.
-inline constexpr stand_in::Layout kHoledTarget = {
-    .pieces = kPieces,
-    .executable = kExecutable,
-    .noAccess = kHoles,
-    .holes = kHoles,
-    .fill = stand_in::Fill::GameWords,
-    .seed = 12345,
-};
+inline constexpr stand_in::Layout kHoledTarget = [] {
+  stand_in::Layout layout = kTarget;
+  layout.noAccess = kHoles;
+  layout.holes = kHoles;
+  return layout;
+}();
 // The same holes reported read-write like the rest of their pieces: reads
 // that the walk expects to succeed fail. Wine gives this only for memory
 // unmapped behind its back.
-inline constexpr stand_in::Layout kUnseenHolesTarget = {
-    .pieces = kPieces,
-    .executable = kExecutable,
-    .holes = kHoles,
-    .fill = stand_in::Fill::GameWords,
-    .seed = 12345,
-};
+inline constexpr stand_in::Layout kUnseenHolesTarget = [] {
+  stand_in::Layout layout = kTarget;
+  layout.holes = kHoles;
+  return layout;
+}();
 
 }  // namespace bench
