@@ -21,8 +21,10 @@ inline constexpr uint32_t kPageSize = 0x1000;
 // one that succeeds.
 inline constexpr uint32_t kBlockSize = 0x10000;
 // Largest single read of memory the system reports readable, where a read is
-// expected to succeed: each call saved is worth tens of microseconds, and past
-// this size the call's own cost is a few percent of the copy.
+// expected to succeed. Each call saved is worth tens of microseconds; at this
+// size the call's own cost is a few percent of the copy, while every page of
+// a buffer new to the pass costs 3 to 4 us under Wine the first time a read
+// fills it, so a larger buffer would buy nothing.
 inline constexpr uint32_t kLargestRead = 0x100000;
 
 inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }
