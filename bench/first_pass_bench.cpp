@@ -64,7 +64,7 @@ class BufferMemory final : public GameMemory {
     if (at < kFirstPage || at - kFirstPage >= bytes_.size()) return std::nullopt;
     return bytes_[at - kFirstPage];
   }
-  void writeByte(GameHandle, int32_t, uint8_t) override {}
+  bool writeByte(GameHandle, int32_t, uint8_t) override { return false; }
   size_t readBlock(GameHandle, uint32_t address, uint8_t* out, size_t size) override {
     if (address < kFirstPage || address - kFirstPage + size > bytes_.size()) return 0;
     std::memcpy(out, bytes_.data() + (address - kFirstPage), size);

@@ -1,5 +1,7 @@
 #include "engine/detection.h"
 
+#include "engine/game_session.h"
+#include "engine/new_search.h"
 #include "resources/texts.h"
 
 namespace {
@@ -21,14 +23,23 @@ std::optional<ProcessRecord> holdListedGame(const std::vector<ProcessRecord>& sn
 
 }  // namespace
 
-void onDetectionTick(TrainerState& state, TrainerUi& ui, ProcessList& processes) {
+void onDetectionTick(TrainerState& state, TrainerUi& ui, ProcessList& processes,
+                     GameMemory& memory) {
   // A tick queued before the game was found must not replace the held game.
   if (state.gameFound == 1) return;
   std::optional<ProcessRecord> game = holdListedGame(processes.listProcesses(), processes);
   if (!game) return;
   state.gameProcess = std::move(*game);
   ui.setTimerPeriod(Timer::时钟1, 0);
-  ui.showStatus(texts::kGameRunning);
+  // The listing's open asks for little; a game run with more rights than this
+  // program refuses the open the passes and the lock need. The game stays
+  // held all the same, so that its exit is noticed.
+  if (GameSession(memory, state.gameProcess).isOpen()) {
+    ui.showStatus(texts::kGameRunning);
+  } else {
+    ui.showStatus(texts::kNoGameAccess);
+    ui.playCue(Cue::FailedCue);
+  }
   state.gameFound = 1;
 }
 
@@ -38,10 +49,7 @@ void onGameExited(TrainerState& state, TrainerUi& ui, ProcessList& processes) {
   // once the pass is over.
   if (state.passBusy == 1) return;
   processes.releaseGame();
-  ui.setTimerPeriod(Timer::时钟2, 0);
-  state.candidates = CandidateList{};  // gives back the memory of a large first pass
-  state.candidateCount = 0;
-  state.firstPassPending = 1;
+  forgetSearch(state, ui);
   state.gameFound = 0;
   state.gameProcess = ProcessRecord{};
   ui.showStatus(texts::kGameNotRunning);

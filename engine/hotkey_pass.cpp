@@ -1,6 +1,7 @@
 #include <string>
 
 #include "engine/lock.h"
+#include "engine/new_search.h"
 #include "engine/scan.h"
 #include "engine/trainer_state.h"
 #include "resources/texts.h"
@@ -26,34 +27,47 @@ uint8_t reportedCount(const TrainerState& state, int32_t hotkeyId) {
   return 0;
 }
 
+// One count press on a found game: true when its pass could open the game.
+bool runPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, uint8_t n) {
+  if (state.firstPassPending == 0 && !state.candidates.empty()) {
+    return narrowPass(state, memory, n);
+  }
+  const bool searchedBefore = state.firstPassPending == 0;
+  if (!firstPass(state, memory, n)) return false;
+  // Nothing was left to narrow, so this was a new search. A lock whose
+  // address a pass removed must not write into the first new candidate.
+  if (searchedBefore) ui.setTimerPeriod(Timer::时钟2, 0);
+  state.firstPassPending = 0;
+  return true;
+}
+
 }  // namespace
 
 int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
                       int32_t hotkeyId) {
   if (state.gameFound == 0) {
     ui.showStatus(texts::kGameNotRunningOnHotkey);
+    ui.playCue(Cue::FailedCue);
     return 0;
   }
   if (state.passBusy == 1) return 0;
   state.passBusy = 1;
 
-  if (const uint8_t n = reportedCount(state, hotkeyId); n != 0) {
-    if (state.firstPassPending == 1) {
-      firstPass(state, memory, n);
-      state.firstPassPending = 0;
-    } else if (state.candidates.empty()) {
-      // Nothing left to narrow: a new search. A lock that lost its address
-      // must not write into the first of the new pass's candidates.
-      ui.setTimerPeriod(Timer::时钟2, 0);
-      firstPass(state, memory, n);
-    } else {
-      narrowPass(state, memory, n);
-    }
-    std::string status(texts::kResultsFound);
-    status += std::to_string(state.candidateCount);
-    ui.showStatus(status);
+  if (hotkeyId != 0 && hotkeyId == state.hotkeyIdNewSearch) {
+    forgetSearch(state, ui);
+    ui.showStatus(texts::kSearchCleared);
     ui.playCue(Cue::PassDoneCue);
-    if (state.candidateCount == 1) lockNitro(state, ui);
+  } else if (const uint8_t n = reportedCount(state, hotkeyId); n != 0) {
+    if (!runPass(state, ui, memory, n)) {
+      ui.showStatus(texts::kNoGameAccess);
+      ui.playCue(Cue::FailedCue);
+    } else {
+      std::string status(texts::kResultsFound);
+      status += std::to_string(state.candidateCount);
+      ui.showStatus(status);
+      ui.playCue(Cue::PassDoneCue);
+      if (state.candidateCount == 1) lockNitro(state, ui);
+    }
   }
 
   state.passBusy = 0;

@@ -1,6 +1,7 @@
 #include "engine/lock.h"
 
 #include "engine/game_session.h"
+#include "engine/new_search.h"
 #include "resources/texts.h"
 
 void lockNitro(TrainerState&, TrainerUi& ui) {
@@ -9,9 +10,24 @@ void lockNitro(TrainerState&, TrainerUi& ui) {
   ui.showStatus(texts::kNitroLocked);
 }
 
-void onLockTick(TrainerState& state, GameMemory& memory) {
+void onLockTick(TrainerState& state, TrainerUi& ui, GameMemory& memory) {
   if (state.candidates.empty()) return;
   GameSession game(memory, state.gameProcess);
-  // A write through a failed open could only fail too; the next tick retries.
-  if (game.isOpen()) memory.writeByte(game.handle(), state.candidates.front(), kLockValue);
+  if (!game.isOpen()) {
+    // The address may still be right; only the access is gone.
+    ui.setTimerPeriod(Timer::时钟2, 0);
+    ui.showStatus(texts::kNoGameAccess);
+    ui.playCue(Cue::FailedCue);
+    return;
+  }
+  const int32_t address = state.candidates.front();
+  // Read first: once the game has put other data there, a blind write would
+  // change that data and keep the byte looking like nitro.
+  const std::optional<uint8_t> held = memory.readByte(game.handle(), address);
+  if (held && *held <= kHighestNitroCount && memory.writeByte(game.handle(), address, kLockValue)) {
+    return;
+  }
+  forgetSearch(state, ui);
+  ui.showStatus(texts::kNitroAddressLost);
+  ui.playCue(Cue::FailedCue);
 }

@@ -41,9 +41,10 @@ std::vector<AddressRange> candidatePageSpans(const CandidateList& candidates) {
 
 }  // namespace
 
-void firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
+bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   GameSession game(memory, state.gameProcess);
-  if (!game.isOpen() || state.scanLength <= 0) return;
+  if (!game.isOpen()) return false;
+  if (state.scanLength <= 0) return true;
   const uint32_t first = static_cast<uint32_t>(kScanBase) + 1;
   const AddressRange scanned{first, first + static_cast<uint32_t>(state.scanLength)};
 
@@ -77,45 +78,46 @@ void firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
     }
   }
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
+  return true;
 }
 
-void narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
+bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   GameSession game(memory, state.gameProcess);
+  if (!game.isOpen()) return false;
   CandidateList& candidates = state.candidates;
-  if (candidates.empty()) return;
+  if (candidates.empty()) return true;
 
   // Survivors are moved down in place; they keep their order, and the slot
   // written never lies above the one read.
   size_t kept = 0;
-  if (game.isOpen()) {
-    // The candidates' pages are read as they are, without asking which are
-    // still committed: that walk costs more calls than it could save, and a
-    // read gives each candidate the outcome its one-byte read would.
-    // Pieces arrive in ascending order, so one walk over the list suffices;
-    // a candidate that no piece covers could not be read.
-    size_t next = 0;
-    BlockReader reader(game, kNarrowBlockSize);
-    for (const AddressRange& span : candidatePageSpans(candidates)) {
-      reader.read(span, kNarrowBlockSize, [&](uint32_t address, const uint8_t* bytes, size_t size) {
-        // Candidates below the piece could not be read and are dropped. The
-        // loop runs over exactly the candidates the piece holds, so it tests
-        // no end address and its values fit a 32-bit build's registers.
-        const size_t from = firstAtOrAbove(candidates, next, address);
-        const size_t to = firstAtOrAbove(candidates, from, address + static_cast<uint32_t>(size));
-        const int32_t* in = candidates.data() + from;
-        const int32_t* const stop = candidates.data() + to;
-        int32_t* out = candidates.data() + kept;
-        const uint8_t value = n;
-        while (in != stop) {
-          const int32_t candidate = *in++;
-          *out = candidate;
-          out += bytes[static_cast<uint32_t>(candidate) - address] == value;
-        }
-        next = to;
-        kept = static_cast<size_t>(out - candidates.data());
-      });
-    }
+  // The candidates' pages are read as they are, without asking which are
+  // still committed: that walk costs more calls than it could save, and a
+  // read gives each candidate the outcome its one-byte read would.
+  // Pieces arrive in ascending order, so one walk over the list suffices;
+  // a candidate that no piece covers could not be read.
+  size_t next = 0;
+  BlockReader reader(game, kNarrowBlockSize);
+  for (const AddressRange& span : candidatePageSpans(candidates)) {
+    reader.read(span, kNarrowBlockSize, [&](uint32_t address, const uint8_t* bytes, size_t size) {
+      // Candidates below the piece could not be read and are dropped. The
+      // loop runs over exactly the candidates the piece holds, so it tests
+      // no end address and its values fit a 32-bit build's registers.
+      const size_t from = firstAtOrAbove(candidates, next, address);
+      const size_t to = firstAtOrAbove(candidates, from, address + static_cast<uint32_t>(size));
+      const int32_t* in = candidates.data() + from;
+      const int32_t* const stop = candidates.data() + to;
+      int32_t* out = candidates.data() + kept;
+      const uint8_t value = n;
+      while (in != stop) {
+        const int32_t candidate = *in++;
+        *out = candidate;
+        out += bytes[static_cast<uint32_t>(candidate) - address] == value;
+      }
+      next = to;
+      kept = static_cast<size_t>(out - candidates.data());
+    });
   }
   state.candidateCount -= static_cast<int32_t>(candidates.size() - kept);
   candidates.resize(kept);
+  return true;
 }

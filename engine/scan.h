@@ -7,8 +7,11 @@
 inline constexpr int32_t kScanBase = 0x02830000;
 inline constexpr int32_t kScanLength = 0x007D0000;
 
+// Both passes return false, having changed nothing, when the game cannot be
+// opened: a pass that could not look must not pass for one that found nothing.
+
 // Appends every scanned address whose byte equals n to state.candidates.
-void firstPass(TrainerState& state, GameMemory& memory, uint8_t n);
+bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n);
 
 // Drops every candidate whose byte cannot be read or differs from n.
-void narrowPass(TrainerState& state, GameMemory& memory, uint8_t n);
+bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n);

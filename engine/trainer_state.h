@@ -26,7 +26,10 @@ struct ProcessRecord {
   uint64_t startTime = 0;
 };
 
-enum class Cue { PassDoneCue, LockedCue };
+// PassDoneCue answers a press that was carried out, LockedCue the lock
+// engaging, FailedCue a press that could not be carried out and a lock that
+// lost its address.
+enum class Cue { PassDoneCue, LockedCue, FailedCue };
 
 // The two timers, by the names of their form controls.
 enum class Timer { 时钟1 = 1, 时钟2 = 2 };
@@ -65,8 +68,8 @@ class GameMemory {
   virtual GameHandle openGame(const ProcessRecord& game) = 0;
   // Exactly one byte; nullopt when the read fails.
   virtual std::optional<uint8_t> readByte(GameHandle handle, int32_t address) = 0;
-  // Exactly one byte; the outcome is not reported.
-  virtual void writeByte(GameHandle handle, int32_t address, uint8_t value) = 0;
+  // Exactly one byte; false when the write fails.
+  virtual bool writeByte(GameHandle handle, int32_t address, uint8_t value) = 0;
   // A null handle is ignored.
   virtual void closeGame(GameHandle handle) = 0;
 
@@ -105,13 +108,16 @@ class ProcessList {
 
 struct TrainerState {
   int32_t scanLength = 0;
-  int32_t firstPassPending = 0;  // 1 until the first pass on the game found
+  // 1 until a first pass has read the game, and again once its results are
+  // forgotten (the game exited, the lock lost its address, a new search).
+  int32_t firstPassPending = 0;
   int32_t candidateCount = 0;  // equals candidates.size() after every pass
   int32_t gameFound = 0;  // 1 from detection until the game's exit
   int32_t passBusy = 0;
   int32_t hotkeyId1 = 0;  // 0: the Alt+1 registration failed
   int32_t hotkeyId2 = 0;
   int32_t hotkeyId3 = 0;
+  int32_t hotkeyIdNewSearch = 0;  // 0: its registration failed
   ProcessRecord gameProcess;
   CandidateList candidates;
 };
@@ -119,9 +125,10 @@ struct TrainerState {
 // Called once after the hotkeys are registered.
 void initPassState(TrainerState& state);
 
-// Answers one hotkey message: the first press on a game found, and any press
-// once no candidate is left, runs a first pass; every other press narrows.
-// Returns 0 when the game is not yet detected or a pass is already running,
-// 1 otherwise (also for an unknown identifier).
+// Answers one hotkey message. A count press runs a first pass when none has
+// read the game yet or no candidate is left, and narrows otherwise; a pass
+// that cannot open the game changes no candidate and says so. The new-search
+// hotkey forgets every candidate. Returns 0 when the game is not yet detected
+// or a pass is already running, 1 otherwise (also for an unknown identifier).
 int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
                       int32_t hotkeyId);

@@ -9,9 +9,11 @@
 
 namespace {
 
-// PROCESS_ALL_ACCESS as the pre-Vista headers define it; every Windows since
-// grants it to a process of the same user.
-constexpr DWORD kGameAccess = 0x1F0FFF;
+// What the passes and the lock use, and no more: reading and writing memory,
+// asking how it is laid out (VirtualQueryEx) and the creation time. A game
+// run as administrator refuses it to a program that is not.
+constexpr DWORD kGameAccess =
+    PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_VM_OPERATION | PROCESS_QUERY_INFORMATION;
 
 // Addresses are 32-bit values of the game's address space.
 const void* remote(uint32_t address) {
@@ -36,9 +38,9 @@ std::optional<uint8_t> Win32GameMemory::readByte(GameHandle handle, int32_t addr
   return byte;
 }
 
-void Win32GameMemory::writeByte(GameHandle handle, int32_t address, uint8_t value) {
-  WriteProcessMemory(handle, const_cast<void*>(remote(static_cast<uint32_t>(address))), &value, 1,
-                     nullptr);
+bool Win32GameMemory::writeByte(GameHandle handle, int32_t address, uint8_t value) {
+  return WriteProcessMemory(handle, const_cast<void*>(remote(static_cast<uint32_t>(address))),
+                            &value, 1, nullptr) != 0;
 }
 
 void Win32GameMemory::closeGame(GameHandle handle) {

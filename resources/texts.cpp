@@ -28,9 +28,13 @@ const std::string_view kGameNotRunningOnHotkey =
 const std::string_view kGameRunning = "NFS11已运行，请进入游戏按相应热键";
 const std::string_view kResultsFound = "找到结果：";
 const std::string_view kNitroLocked = "氮气已锁定";
+const std::string_view kNoGameAccess = "无法读写NFS11的内存，请以管理员身份运行本工具";
+const std::string_view kNitroAddressLost = "氮气地址已丢失，按热键将重新查找";
+const std::string_view kSearchCleared = "已清除找到的地址，按热键将重新查找";
 
 const std::string_view kHotkeyAlt1Failed = "热键ALT+1注册失败";
 const std::string_view kHotkeyAlt2Failed = "热键ALT+2注册失败";
 const std::string_view kHotkeyAlt3Failed = "热键ALT+3注册失败";
+const std::string_view kHotkeyNewSearchFailed = "热键CTRL+ALT+N注册失败";
 
 }  // namespace texts

@@ -13,11 +13,18 @@ extern const std::string_view kGameNotRunningOnHotkey;  // hotkey before detecti
 extern const std::string_view kGameRunning;
 extern const std::string_view kResultsFound;  // followed by the count
 extern const std::string_view kNitroLocked;
+// The game runs, but this program may not read and write its memory.
+extern const std::string_view kNoGameAccess;
+// The lock found its byte gone or holding no nitro count, and stopped.
+extern const std::string_view kNitroAddressLost;
+// The new-search hotkey forgot every address found.
+extern const std::string_view kSearchCleared;
 
 // The message box when a hotkey cannot be registered; each hotkey row
 // (ui/hotkeys.h) names its own.
 extern const std::string_view kHotkeyAlt1Failed;
 extern const std::string_view kHotkeyAlt2Failed;
 extern const std::string_view kHotkeyAlt3Failed;
+extern const std::string_view kHotkeyNewSearchFailed;
 
 }  // namespace texts

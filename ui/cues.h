@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
+#include <vector>
 
 #include "engine/trainer_state.h"
 
@@ -10,6 +12,34 @@
 // the resource is missing. The memory lives as long as the program.
 std::span<const std::byte> cueBlock(Cue cue);
 
-// Plays the cue once and returns at once. A cue still sounding is cut off by
-// the next one.
-void playCue(Cue cue);
+// One RIFF WAVE block that sounds the PCM data of the given blocks one after
+// the other, in the format of the first; empty when a block is not such a
+// file or its format differs from the first one's.
+std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>> blocks);
+
+// Hands a whole WAVE block to the system's player and returns at once; the
+// block must stay in place until the next call, which cuts it off. An empty
+// block only stops what is sounding.
+using WaveOutput = std::function<void(std::span<const std::byte> block)>;
+void playWaveBlock(std::span<const std::byte> block);
+
+// The cues asked for while one event is handled sound one after the other,
+// each to its end (the locking press's chime, then the lock cue); the cues of
+// a later event cut off what is still sounding.
+class CuePlayer {
+ public:
+  explicit CuePlayer(WaveOutput output = playWaveBlock) : output_(std::move(output)) {}
+  // Stops a joined block that is still sounding before it is freed.
+  ~CuePlayer();
+  CuePlayer(const CuePlayer&) = delete;
+  CuePlayer& operator=(const CuePlayer&) = delete;
+
+  void request(Cue cue) { requested_.push_back(cue); }
+  // Plays what was requested since the last call, if anything.
+  void playRequested();
+
+ private:
+  WaveOutput output_;
+  std::vector<Cue> requested_;
+  std::vector<std::byte> joined_;  // the block playing, when it joins several cues
+};

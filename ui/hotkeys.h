@@ -1,5 +1,6 @@
-// The three report keys Alt+1..Alt+3, registered system-wide on the main
-// window so that they work while the game has the focus.
+// The three report keys Alt+1..Alt+3 and the new-search key Ctrl+Alt+N,
+// registered system-wide on the main window so that they work while the game
+// has the focus.
 #pragma once
 
 #include <windows.h>
@@ -20,10 +21,14 @@ struct HotkeyRow {
 };
 
 // Rows in the order they are registered and their failures are reported.
-inline constexpr std::array<HotkeyRow, 3> kHotkeyRows = {{
+// Ctrl+Alt+N is no digit, so it cannot pass for a count, and games rarely
+// bind Ctrl+Alt combinations.
+inline constexpr std::array<HotkeyRow, 4> kHotkeyRows = {{
     {1, MOD_ALT, '1', &TrainerState::hotkeyId1, &texts::kHotkeyAlt1Failed},
     {2, MOD_ALT, '2', &TrainerState::hotkeyId2, &texts::kHotkeyAlt2Failed},
     {3, MOD_ALT, '3', &TrainerState::hotkeyId3, &texts::kHotkeyAlt3Failed},
+    {4, MOD_CONTROL | MOD_ALT, 'N', &TrainerState::hotkeyIdNewSearch,
+     &texts::kHotkeyNewSearchFailed},
 }};
 
 // Owns the registrations of one window and releases them.

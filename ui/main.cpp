@@ -6,8 +6,14 @@
 #include "platform/process_list_win32.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"
+#include "ui/single_copy.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  const SingleCopy copy;
+  if (!copy.isFirst()) {
+    showRunningCopy(MainWindow::className());
+    return 0;
+  }
   // Everything the window reaches lives here, for the whole run.
   TrainerState state;
   Win32GameMemory memory;

@@ -70,8 +70,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-MainWindow::MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes)
-    : state_(state), memory_(memory), processes_(processes) {}
+MainWindow::MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes,
+                       WaveOutput sound)
+    : state_(state), memory_(memory), processes_(processes), cues_(std::move(sound)) {}
+
+const wchar_t* MainWindow::className() { return kWindowClass; }
 
 MainWindow::~MainWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
@@ -97,13 +100,16 @@ void MainWindow::onWindowCreated() {
   started_ = true;
 }
 
-void MainWindow::onGameExited() { ::onGameExited(state_, *this, processes_); }
+void MainWindow::onGameExited() {
+  ::onGameExited(state_, *this, processes_);
+  cues_.playRequested();
+}
 
 void MainWindow::showStatus(std::string_view text) {
   SetWindowTextW(label(Label::标签2), fromGbk(text).c_str());
 }
 
-void MainWindow::playCue(Cue cue) { ::playCue(cue); }
+void MainWindow::playCue(Cue cue) { cues_.request(cue); }
 
 void MainWindow::setTimerPeriod(Timer timer, int32_t periodMs) {
   const UINT_PTR id = static_cast<UINT_PTR>(timer);
@@ -180,16 +186,18 @@ bool MainWindow::onCreate() {
 void MainWindow::onTimer(WPARAM timerId) {
   switch (timerId) {
     case kDetectionTimerId:
-      if (started_) onDetectionTick(state_, *this, processes_);
+      if (started_) onDetectionTick(state_, *this, processes_, memory_);
       break;
     case kLockTimerId:
-      onLockTick(state_, memory_);
+      onLockTick(state_, *this, memory_);
       break;
   }
+  cues_.playRequested();
 }
 
 LRESULT MainWindow::onHotkey(WPARAM wParam) {
   onHotkeyMessage(state_, *this, memory_, wParam);
+  cues_.playRequested();
   return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/trainer_state.h"
 #include "resources/texts.h"
+#include "ui/cues.h"
 #include "ui/hotkeys.h"
 #include "ui/layout_scaling.h"
 #include "ui/message_font.h"
@@ -42,10 +43,14 @@ class MainWindow final : public TrainerUi {
  public:
   // The window reaches these through its GWLP_USERDATA pointer to this
   // object, so all of them must outlive it.
-  MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes);
+  MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes,
+             WaveOutput sound = playWaveBlock);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
+
+  // The class name a second copy of the program looks for.
+  static const wchar_t* className();
 
   // Creates and shows the window and its labels and starts 时钟1. False when
   // the window could not be created.
@@ -81,6 +86,8 @@ class MainWindow final : public TrainerUi {
   std::array<HWND, kLabelRows.size()> labels_{};
   MessageFont font_;
   HotkeyRegistrations hotkeys_;
+  // Cues asked for by an engine handler sound once it has returned.
+  CuePlayer cues_;
   // 时钟1 ticks before start-up has finished are dropped: a game detected
   // while the hotkey failure box is open would otherwise be forgotten again
   // by initPassState.

@@ -53,8 +53,8 @@ constexpr uint32_t kEnd = kFirst + static_cast<uint32_t>(kScanLength);
 
 struct Build {
   const char* name;
-  void (*first)(TrainerState&, GameMemory&, uint8_t);
-  void (*narrow)(TrainerState&, GameMemory&, uint8_t);
+  bool (*first)(TrainerState&, GameMemory&, uint8_t);
+  bool (*narrow)(TrainerState&, GameMemory&, uint8_t);
 };
 
 const Build kBuilds[] = {

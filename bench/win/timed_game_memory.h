@@ -25,8 +25,8 @@ class TimedGameMemory final : public GameMemory {
     add(byteReads, [&] { byte = inner_.readByte(handle, address); });
     return byte;
   }
-  void writeByte(GameHandle handle, int32_t address, uint8_t value) override {
-    inner_.writeByte(handle, address, value);
+  bool writeByte(GameHandle handle, int32_t address, uint8_t value) override {
+    return inner_.writeByte(handle, address, value);
   }
   void closeGame(GameHandle handle) override {
     add(closes, [&] { inner_.closeGame(handle); });

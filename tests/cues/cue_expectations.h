@@ -1,4 +1,4 @@
-// What the program expects of its two cue files.
+// What the program expects of its cue files.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,8 @@ inline const std::vector<CueExpectation> kCueExpectations = {
      "\xB6\xA3\xDF\xCB" /* 叮咚 */},
     {"LockedCue", VELTRANE_LOCKED_WAV, 171112, {"fmt ", "fact", "data", "LIST"}, 171008,
      "\xB5\xB1\xB5\xB1" /* 当当 */},
+    {"FailedCue", VELTRANE_FAILED_WAV, 57424, {"fmt ", "data", "LIST"}, 57332,
+     "\xB4\xED\xCE\xF3" /* 错误 */},
 };
 
 inline std::ostream& operator<<(std::ostream& out, const CueExpectation& cue) {

@@ -6,6 +6,7 @@
 
 #include "engine/detection.h"
 #include "tests/unit/expected_status.h"
+#include "tests/unit/fake_game_memory.h"
 #include "tests/unit/fake_process_list.h"
 #include "tests/unit/recording_ui.h"
 #include "tests/unit/test_support.h"
@@ -50,8 +51,9 @@ TEST(Detection, RecognisesOnlyTheExactImageNameAndOpensNothingElse) {
     TrainerState state;
     initPassState(state);
     RecordingUi ui;
+    FakeGameMemory memory{ReadRules::Windows};
     FakeProcessList processes(c.running);
-    onDetectionTick(state, ui, processes);
+    onDetectionTick(state, ui, processes, memory);
     EXPECT_EQ(processes.listings, 1);
     EXPECT_EQ(processes.opened, c.opened);
     if (c.found.pid != 0) {
@@ -98,9 +100,10 @@ TEST(Detection, HoldsOnlyAProcessThatOpensAsTheGame) {
     TrainerState state;
     initPassState(state);
     RecordingUi ui;
+    FakeGameMemory memory{ReadRules::Windows};
     FakeProcessList processes(c.running);
     processes.setSnapshot(c.listed);
-    onDetectionTick(state, ui, processes);
+    onDetectionTick(state, ui, processes, memory);
     EXPECT_EQ(processes.opened, c.opened);
     EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(c.found));
     EXPECT_EQ(state.gameFound, c.found.pid != 0 ? 1 : 0);
@@ -114,14 +117,15 @@ TEST(Detection, KeepsLookingUntilTheGameAppearsThenStops) {
   TrainerState state;
   initPassState(state);
   RecordingUi ui;
+  FakeGameMemory memory{ReadRules::Windows};
   FakeProcessList processes({kSystem, kExplorer});
-  for (int tick = 0; tick < 3; ++tick) onDetectionTick(state, ui, processes);
+  for (int tick = 0; tick < 3; ++tick) onDetectionTick(state, ui, processes, memory);
   EXPECT_TRUE(ui.calls.empty());
   EXPECT_EQ(state.gameFound, 0);
   EXPECT_TRUE(processes.opened.empty()) << "no process but nfs.dat is opened";
 
   processes.setRunning({kSystem, kGameRecord, kExplorer});
-  onDetectionTick(state, ui, processes);
+  onDetectionTick(state, ui, processes, memory);
   EXPECT_EQ(ui.calls, kFoundCalls);
   EXPECT_EQ(state.gameFound, 1);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
@@ -130,11 +134,44 @@ TEST(Detection, KeepsLookingUntilTheGameAppearsThenStops) {
   // when a second copy of the game runs by then.
   const ProcessRecord second{5000, "nfs.dat", 99};
   processes.setRunning({kSystem, kGameRecord, second});
-  onDetectionTick(state, ui, processes);
+  onDetectionTick(state, ui, processes, memory);
   EXPECT_EQ(ui.calls, kFoundCalls);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
   EXPECT_EQ(processes.held(), kGameRecord.pid);
   EXPECT_EQ(processes.listings, 4);
+}
+
+// A game run with more rights than this program lets it list and hold the
+// process, not read and write its memory. Detection finds that out at once
+// and says so, instead of promising passes that could only fail; the game
+// stays held, so that its exit is still noticed.
+TEST(Detection, AGameThatCannotBeOpenedForItsMemoryIsHeldAndReported) {
+  struct Case {
+    const char* name;
+    bool opens;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"memory open refused", false,
+       {"timer 时钟1 0", statusCall("no_access"), "cue FailedCue"}},
+      {"memory open granted", true, kFoundCalls},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrainerState state;
+    initPassState(state);
+    RecordingUi ui;
+    FakeGameMemory memory{ReadRules::Windows};
+    memory.failOpens(!c.opens);
+    FakeProcessList processes({kSystem, kGameRecord});
+    onDetectionTick(state, ui, processes, memory);
+    EXPECT_EQ(ui.calls, c.calls);
+    EXPECT_EQ(state.gameFound, 1);
+    EXPECT_EQ(processes.held(), kGameRecord.pid);
+    ASSERT_EQ(memory.openedWith.size(), 1u);
+    EXPECT_EQ(fieldsOf(memory.openedWith[0]), fieldsOf(kGameRecord)) << "the process held";
+    expectHandlesReleased(memory);
+  }
 }
 
 }  // namespace

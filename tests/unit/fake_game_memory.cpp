@@ -119,19 +119,21 @@ void FakeGameMemory::closeGame(GameHandle handle) {
   }
 }
 
-void FakeGameMemory::writeByte(GameHandle handle, int32_t address, uint8_t value) {
+bool FakeGameMemory::writeByte(GameHandle handle, int32_t address, uint8_t value) {
   ++calls.writes;
   writes.push_back({address, value});
   if (!isOpen(handle)) {
     ++badHandleUses_;
-    return;
+    return false;
   }
+  if (failWrites_) return false;
   // A write lands where a read would succeed and the page holds bytes.
   const uint32_t at = static_cast<uint32_t>(address);
   const auto page = pages_.find(at / kFakePageSize);
-  if (page == pages_.end() || page->second.bytes.empty()) return;
-  if (readableBytes(page->first) == nullptr) return;
+  if (page == pages_.end() || page->second.bytes.empty()) return false;
+  if (readableBytes(page->first) == nullptr) return false;
   page->second.bytes[at % kFakePageSize] = value;
+  return true;
 }
 
 size_t FakeGameMemory::readBlock(GameHandle handle, uint32_t address, uint8_t* out, size_t size) {

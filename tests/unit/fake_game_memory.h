@@ -68,6 +68,9 @@ class FakeGameMemory final : public GameMemory {
   void stopBlockReadsAt(uint32_t address) { stops_.insert(address); }
   void failRegionQueries(bool fail) { failQueries_ = fail; }
   void failOpens(bool fail) { failOpens_ = fail; }
+  // Every write fails, wherever a read would succeed: a page the game made
+  // read-only.
+  void failWrites(bool fail) { failWrites_ = fail; }
 
   Calls calls;
   std::vector<Write> writes;
@@ -85,7 +88,7 @@ class FakeGameMemory final : public GameMemory {
   GameHandle openGame(const ProcessRecord& game) override;
   void closeGame(GameHandle handle) override;
   std::optional<uint8_t> readByte(GameHandle handle, int32_t address) override;
-  void writeByte(GameHandle handle, int32_t address, uint8_t value) override;
+  bool writeByte(GameHandle handle, int32_t address, uint8_t value) override;
   size_t readBlock(GameHandle handle, uint32_t address, uint8_t* out, size_t size) override;
   std::optional<MemoryRegion> queryRegion(GameHandle handle, uint32_t address) override;
 
@@ -105,6 +108,7 @@ class FakeGameMemory final : public GameMemory {
   std::set<uint32_t> stops_;
   bool failQueries_ = false;
   bool failOpens_ = false;
+  bool failWrites_ = false;
   int openHandles_ = 0;
   int badHandleUses_ = 0;
   // Any fixed non-null value serves; it is never dereferenced.

@@ -37,7 +37,7 @@ class GameLifeTest : public ::testing::Test {
   GameLifeTest() { startTrainer(state, memory); }
 
   void detect() {
-    onDetectionTick(state, ui, processes);
+    onDetectionTick(state, ui, processes, memory);
     ASSERT_EQ(state.gameFound, 1);
   }
   int32_t press(int32_t hotkeyId) { return runHotkeyPass(state, ui, memory, hotkeyId); }
@@ -73,7 +73,7 @@ TEST_F(GameLifeTest, ExitInEveryPhaseForgetsTheGameAndLooksForItAgain) {
        [this] {
          memory.setByte(kNitro, 2);
          ASSERT_EQ(press(kAlt2), 1);
-         onLockTick(state, memory);
+         onLockTick(state, ui, memory);
          ASSERT_EQ(memory.writes, (Writes{{kNitro, 3}}));
        }},
       {"first pass found nothing", [this] { ASSERT_EQ(press(kAlt2), 1); }},
@@ -113,10 +113,10 @@ TEST_F(GameLifeTest, ExitInEveryPhaseForgetsTheGameAndLooksForItAgain) {
     // A lock tick already queued writes nothing; a press only says the game
     // is not running; detection finds nothing and leaves the status alone.
     forgetCalls();
-    onLockTick(state, memory);
+    onLockTick(state, ui, memory);
     EXPECT_EQ(press(kAlt3), 0);
-    onDetectionTick(state, ui, processes);
-    EXPECT_EQ(ui.calls, Calls{kNotRunningOnHotkey});
+    onDetectionTick(state, ui, processes, memory);
+    EXPECT_EQ(ui.calls, (Calls{kNotRunningOnHotkey, "cue FailedCue"}));
     EXPECT_EQ(memory.calls.opens, 0);
     EXPECT_TRUE(memory.writes.empty());
     expectHandlesReleased(memory);
@@ -134,7 +134,7 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
   memory.setByte(kMovedNitro, 3);
   processes.setRunning({kExplorer, kNextGame});
   forgetCalls();
-  onDetectionTick(state, ui, processes);
+  onDetectionTick(state, ui, processes, memory);
   EXPECT_EQ(ui.calls, (Calls{"timer 时钟1 0", statusCall("running")}));
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kNextGame));
   EXPECT_EQ(processes.held(), kNextGame.pid);
@@ -146,7 +146,7 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
       << "a first pass, not a narrowing of the old list";
   EXPECT_EQ(state.candidates, CandidateList{kMovedNitro});
   memory.setByte(kMovedNitro, 1);
-  onLockTick(state, memory);
+  onLockTick(state, ui, memory);
   EXPECT_EQ(memory.writes, (Writes{{kMovedNitro, 3}}));
   ASSERT_FALSE(memory.openedWith.empty());
   for (const ProcessRecord& opened : memory.openedWith) {
@@ -165,7 +165,7 @@ TEST_F(GameLifeTest, ExitAndRestartBetweenTwoTicksFindTheNewProcess) {
   onGameExited(state, ui, processes);
   EXPECT_EQ(state.gameFound, 0);
   ui.calls.clear();
-  onDetectionTick(state, ui, processes);
+  onDetectionTick(state, ui, processes, memory);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kNextGame));
   EXPECT_EQ(state.firstPassPending, 1);
 }

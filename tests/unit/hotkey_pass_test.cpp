@@ -2,6 +2,7 @@
 // the game is found to the locked phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,19 +23,24 @@ using Calls = std::vector<std::string>;
 
 constexpr int32_t kNitro = 0x02900ABC;
 
-const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
+// A press before the game is found is refused, and sounds so.
+const Calls kRefusedBeforeDetection = {statusCall("not_running_on_hotkey"), "cue FailedCue"};
+const Calls kNoAccess = {statusCall("no_access"), "cue FailedCue"};
+const Calls kLocking = {statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
+                        "cue LockedCue", statusCall("locked")};
 
 // The program's state as start-up leaves it: zeroed, hotkeys registered,
 // initPassState run.
 class HotkeyPassTest : public ::testing::Test {
- protected:
+ public:
   HotkeyPassTest() { startTrainer(state, memory); }
 
   void detectGame() {
     FakeProcessList processes({{4, "explorer.exe", 1}, kGameRecord});
-    onDetectionTick(state, ui, processes);
+    onDetectionTick(state, ui, processes, memory);
     ASSERT_EQ(state.gameFound, 1);
     ui.calls.clear();
+    memory.resetCalls();
   }
 
   int32_t press(int32_t hotkeyId) { return runHotkeyPass(state, ui, memory, hotkeyId); }
@@ -45,9 +51,10 @@ class HotkeyPassTest : public ::testing::Test {
 };
 
 TEST_F(HotkeyPassTest, BeforeDetectionOnlyTellsTheUserToStartTheGame) {
-  for (const int32_t hotkey : {kAlt2, kAlt1}) {
+  for (const int32_t hotkey : {kAlt2, kAlt1, kNewSearchKey}) {
+    SCOPED_TRACE(hotkey);
     EXPECT_EQ(press(hotkey), 0);
-    EXPECT_EQ(ui.calls, Calls{kNotRunningOnHotkey});
+    EXPECT_EQ(ui.calls, kRefusedBeforeDetection);
     EXPECT_EQ(state.firstPassPending, 1);
     EXPECT_EQ(state.passBusy, 0);
     EXPECT_EQ(memory.calls.opens, 0);
@@ -153,8 +160,7 @@ TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   memory.setByte(0x02900ABD, 1);  // a new 1 outside the list stays unseen
   ui.calls.clear();
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, kLocking);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   expectCountMatchesList(state);
 }
@@ -163,8 +169,7 @@ TEST_F(HotkeyPassTest, FirstPassFindingOneAddressLocksAtOnce) {
   memory.setByte(kNitro, 2);
   detectGame();
   EXPECT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, kLocking);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(state.candidateCount, 1);
   EXPECT_EQ(state.passBusy, 0);
@@ -191,8 +196,7 @@ TEST_F(HotkeyPassTest, NarrowingCountsDownToTheLock) {
   ui.calls.clear();
   memory.setByte(kNitro, 1);
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, kLocking);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
@@ -202,7 +206,7 @@ class LockedPhaseTest : public HotkeyPassTest {
     memory.setByte(kNitro, 2);
     detectGame();
     ASSERT_EQ(press(kAlt2), 1);
-    onLockTick(state, memory);
+    onLockTick(state, ui, memory);
     ASSERT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
     ui.calls.clear();
     memory.resetCalls();
@@ -211,10 +215,9 @@ class LockedPhaseTest : public HotkeyPassTest {
 
 TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgain) {
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, kLocking);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
-  onLockTick(state, memory);
+  onLockTick(state, ui, memory);
   EXPECT_EQ(memory.writes, (std::vector<FakeGameMemory::Write>{{kNitro, 3}}));
 }
 
@@ -225,7 +228,7 @@ TEST_F(LockedPhaseTest, Alt1EmptiesTheListAndLeavesTheTimerRunning) {
   EXPECT_TRUE(state.candidates.empty());
   EXPECT_EQ(state.candidateCount, 0);
   memory.resetCalls();
-  onLockTick(state, memory);
+  onLockTick(state, ui, memory);
   EXPECT_TRUE(memory.writes.empty());
   EXPECT_EQ(memory.calls.opens, 0);
 }
@@ -240,6 +243,143 @@ TEST_F(LockedPhaseTest, PressAfterTheLockLostItsAddressSearchesAfreshAndStopsThe
   EXPECT_EQ(press(kAlt3), 1);
   EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("results_found", "3"), "cue PassDoneCue"}));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900010, kNitro, 0x0290F000}));
+}
+
+// The phases a press can meet the search in, each reached from start-up with
+// the game found, as the user would reach it.
+struct Phase {
+  const char* name;
+  void (*reach)(HotkeyPassTest& test);
+};
+
+class PressInEveryPhaseTest : public HotkeyPassTest {
+ public:
+  static const std::vector<Phase>& phases() {
+    static const std::vector<Phase> all = {
+        {"no pass yet", [](HotkeyPassTest&) {}},
+        {"mid-search, three candidates",
+         [](HotkeyPassTest& t) {
+           for (const int32_t a : {0x02900010, kNitro, 0x0290F000}) t.memory.setByte(a, 3);
+           ASSERT_EQ(t.press(kAlt3), 1);
+           ASSERT_EQ(t.state.candidateCount, 3);
+         }},
+        {"locked",
+         [](HotkeyPassTest& t) {
+           t.memory.setByte(kNitro, 2);
+           ASSERT_EQ(t.press(kAlt2), 1);
+           ASSERT_EQ(t.state.candidates, CandidateList{kNitro});
+         }},
+        {"a pass found nothing", [](HotkeyPassTest& t) { ASSERT_EQ(t.press(kAlt1), 1); }},
+    };
+    return all;
+  }
+
+  void reach(const Phase& phase) {
+    state = TrainerState{};
+    memory = FakeGameMemory(ReadRules::Windows);
+    startTrainer(state, memory);
+    detectGame();
+    phase.reach(*this);
+    ui.calls.clear();
+    memory.resetCalls();
+  }
+};
+
+// A press whose pass cannot open the game looked at nothing: it keeps every
+// candidate, says that this program lacks the access, and sounds the failure
+// cue, not the chime of a finished pass. The next press that can open the
+// game goes on from the kept list.
+TEST_F(PressInEveryPhaseTest, APressThatCannotOpenTheGameKeepsTheListAndSaysSo) {
+  for (const Phase& phase : phases()) {
+    SCOPED_TRACE(phase.name);
+    reach(phase);
+    const TrainerState before = state;
+    memory.failOpens(true);
+    for (const int32_t hotkey : {kAlt1, kAlt3}) {
+      EXPECT_EQ(press(hotkey), 1);
+      EXPECT_EQ(ui.calls, kNoAccess);
+      EXPECT_EQ(state.candidates, before.candidates);
+      EXPECT_EQ(state.candidateCount, before.candidateCount);
+      EXPECT_EQ(state.firstPassPending, before.firstPassPending);
+      EXPECT_EQ(state.passBusy, 0);
+      EXPECT_TRUE(memory.writes.empty());
+      expectHandlesReleased(memory);
+      ui.calls.clear();
+    }
+
+    memory.failOpens(false);
+    EXPECT_EQ(press(kAlt3), 1);
+    ASSERT_FALSE(ui.calls.empty());
+    if (before.firstPassPending == 0 && !before.candidates.empty()) {
+      // Narrowed from the kept list: kNitro holds 3 in the mid-search phase;
+      // the locked one holds 2 and drops out.
+      const bool nitroHolds3 = memory.storedByte(kNitro) == std::optional<uint8_t>{3};
+      const CandidateList narrowed =
+          nitroHolds3 ? CandidateList{0x02900010, kNitro, 0x0290F000} : CandidateList{};
+      EXPECT_EQ(state.candidates, narrowed);
+      EXPECT_EQ(memory.calls.queryRegion, 0) << "a narrowing pass, not a new search";
+    } else {
+      EXPECT_GT(memory.calls.queryRegion, 0) << "a first pass";
+    }
+    const auto status = std::find_if(ui.calls.begin(), ui.calls.end(),
+                                     [](const std::string& call) { return call.starts_with("status"); });
+    ASSERT_NE(status, ui.calls.end());
+    EXPECT_TRUE(status->starts_with(statusCall("results_found"))) << *status;
+  }
+}
+
+// The new-search key forgets the search wherever it stands; the next count
+// press runs a first pass over the whole range.
+TEST_F(PressInEveryPhaseTest, NewSearchKeyForgetsTheSearchInEveryPhase) {
+  for (const Phase& phase : phases()) {
+    SCOPED_TRACE(phase.name);
+    reach(phase);
+    EXPECT_EQ(press(kNewSearchKey), 1);
+    EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("search_cleared"), "cue PassDoneCue"}));
+    EXPECT_TRUE(state.candidates.empty());
+    EXPECT_EQ(state.candidateCount, 0);
+    EXPECT_EQ(state.firstPassPending, 1);
+    EXPECT_EQ(state.passBusy, 0);
+    EXPECT_EQ(memory.calls.opens, 0) << "nothing to read for it";
+
+    // A new 2 elsewhere, and the old holders changed: only a first pass finds it.
+    memory.fillBytes(kPages, kPageCount * kFakePageSize, 0);
+    memory.setByte(0x02907123, 2);
+    ui.calls.clear();
+    EXPECT_EQ(press(kAlt2), 1);
+    EXPECT_EQ(state.candidates, CandidateList{0x02907123});
+    EXPECT_EQ(ui.calls, kLocking);
+  }
+}
+
+TEST_F(HotkeyPassTest, NewSearchKeyDuringAPassIsRefusedLikeAnyOther) {
+  memory.setByte(kNitro, 2);
+  detectGame();
+  state.passBusy = 1;
+  EXPECT_EQ(press(kNewSearchKey), 0);
+  EXPECT_TRUE(ui.calls.empty());
+  EXPECT_EQ(state.firstPassPending, 1);
+}
+
+// After the lock lost its address, the next press is a first pass, even
+// where the old address holds the reported count again.
+TEST_F(HotkeyPassTest, PressAfterTheLockLostItsAddressRunsAFirstPass) {
+  memory.setByte(kNitro, 2);
+  detectGame();
+  ASSERT_EQ(press(kAlt2), 1);
+  memory.setByte(kNitro, 77);
+  onLockTick(state, ui, memory);
+  ASSERT_TRUE(state.candidates.empty());
+  ASSERT_EQ(state.firstPassPending, 1);
+
+  memory.setByte(kNitro, 1);
+  memory.setByte(0x02900001, 1);
+  ui.calls.clear();
+  memory.resetCalls();
+  EXPECT_EQ(press(kAlt1), 1);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
+  EXPECT_EQ(state.candidates, (CandidateList{0x02900001, kNitro}));
+  EXPECT_GT(memory.calls.queryRegion, 0);
 }
 
 }  // namespace

@@ -66,7 +66,6 @@ TEST_F(NarrowPassTest, EmptyListOpensAndClosesOnceAndChangesNothing) {
 
 TEST_F(NarrowPassTest, EveryReadFailingEmptiesTheList) {
   const std::vector<std::pair<const char*, std::function<void(FakeGameMemory&)>>> cases = {
-      {"the open fails", [](FakeGameMemory& m) { m.failOpens(true); }},
       {"the pages are freed", [](FakeGameMemory& m) { m.setPages(kAt, 0x23, PageKind::Free); }},
       {"the pages lose read access",
        [](FakeGameMemory& m) { m.setPages(kAt, 0x23, PageKind::NoAccess); }},
@@ -82,13 +81,39 @@ TEST_F(NarrowPassTest, EveryReadFailingEmptiesTheList) {
     state = stateWithGame();
     SetUp();
     breakReads(memory);
-    narrowPass(state, memory, 2);
+    EXPECT_TRUE(narrowPass(state, memory, 2));
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.candidateCount, 0);
     EXPECT_EQ(memory.calls.opens, 1);
     EXPECT_EQ(memory.calls.closes, 1);
     expectHandlesReleased(memory);
   }
+}
+
+// A pass that cannot open the game reads nothing, so it has no grounds to
+// drop a candidate or to add one: both passes report it and change nothing.
+TEST_F(NarrowPassTest, APassThatCannotOpenTheGameChangesNothing) {
+  struct Case {
+    const char* pass;
+    bool (*run)(TrainerState&, GameMemory&, uint8_t);
+  };
+  const Case cases[] = {{"narrowing", narrowPass}, {"first", firstPass}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pass);
+    memory.resetCalls();
+    memory.failOpens(true);
+    EXPECT_FALSE(c.run(state, memory, 2));
+    EXPECT_EQ(state.candidates, kFive);
+    EXPECT_EQ(state.candidateCount, 5);
+    EXPECT_EQ(memory.calls.opens, 1);
+    EXPECT_EQ(memory.calls.readBlock + memory.calls.readByte + memory.calls.queryRegion, 0);
+    expectHandlesReleased(memory);
+  }
+  // Once the open succeeds again, narrowing goes on from the kept list.
+  memory.failOpens(false);
+  memory.setByte(static_cast<uint32_t>(kFive[2]), 3);
+  EXPECT_TRUE(narrowPass(state, memory, 2));
+  EXPECT_EQ(state.candidates, (CandidateList{kFive[0], kFive[1], kFive[3], kFive[4]}));
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ void RecordingUi::playCue(Cue cue) {
     case Cue::LockedCue:
       calls.push_back("cue LockedCue");
       return;
+    case Cue::FailedCue:
+      calls.push_back("cue FailedCue");
+      return;
   }
   calls.push_back("cue " + std::to_string(static_cast<int>(cue)));
 }

@@ -12,6 +12,7 @@
 inline constexpr int32_t kAlt1 = 0xC001;
 inline constexpr int32_t kAlt2 = 0xC002;
 inline constexpr int32_t kAlt3 = 0xC003;
+inline constexpr int32_t kNewSearchKey = 0xC004;
 
 inline constexpr uint32_t kPages = 0x02900000;
 inline constexpr uint32_t kPageCount = 16;
@@ -21,5 +22,6 @@ inline void startTrainer(TrainerState& state, FakeGameMemory& memory) {
   state.hotkeyId1 = kAlt1;
   state.hotkeyId2 = kAlt2;
   state.hotkeyId3 = kAlt3;
+  state.hotkeyIdNewSearch = kNewSearchKey;
   initPassState(state);
 }

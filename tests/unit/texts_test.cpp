@@ -27,9 +27,13 @@ TEST(Texts, ReadAsTheirChineseWordsInCodePage936) {
       {"running", texts::kGameRunning},
       {"results_found", texts::kResultsFound},
       {"locked", texts::kNitroLocked},
+      {"no_access", texts::kNoGameAccess},
+      {"address_lost", texts::kNitroAddressLost},
+      {"search_cleared", texts::kSearchCleared},
       {"hotkey_failed_1", texts::kHotkeyAlt1Failed},
       {"hotkey_failed_2", texts::kHotkeyAlt2Failed},
       {"hotkey_failed_3", texts::kHotkeyAlt3Failed},
+      {"hotkey_failed_new", texts::kHotkeyNewSearchFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,6 +27,7 @@ TEST(CueBlockTest, EachCuePlaysTheWholeBlockOfItsOwnSound) {
   const Case cases[] = {
       {"PassDoneCue", Cue::PassDoneCue, VELTRANE_PASS_DONE_WAV, 119384},
       {"LockedCue", Cue::LockedCue, VELTRANE_LOCKED_WAV, 171112},
+      {"FailedCue", Cue::FailedCue, VELTRANE_FAILED_WAV, 57424},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -113,6 +113,16 @@ constexpr Partial kPlatePartials[] = {
     {4.06, 0.15, 0.05},
 };
 
+// A hollow, square-like tone: odd harmonics only, dying away fast, so that it
+// is heard as a dull knock rather than a bell or a clang.
+constexpr Partial kKnockPartials[] = {
+    {1.0, 1.00, 0.11},
+    {3.0, 0.33, 0.08},
+    {5.0, 0.20, 0.06},
+    {7.0, 0.14, 0.04},
+    {9.0, 0.11, 0.03},
+};
+
 }  // namespace
 
 std::vector<int16_t> synthesizePassDoneChime(uint32_t frameCount) {
@@ -132,4 +142,14 @@ std::vector<int16_t> synthesizeLockStrokes(uint32_t frameCount) {
              .partials = kPlatePartials, .noiseLevel = 0.6});
   }
   return mix.finish(0.15, 0.6);
+}
+
+std::vector<int16_t> synthesizeFailedKnocks(uint32_t frameCount) {
+  StereoMix mix(frameCount);
+  // B3 then F#3: low and falling, well below the chime and the lock strokes.
+  mix.add({.startSeconds = 0.0, .fundamentalHz = 246.94, .gainLeft = 1.0, .gainRight = 1.0,
+           .partials = kKnockPartials, .noiseLevel = 0.2});
+  mix.add({.startSeconds = 0.2, .fundamentalHz = 185.00, .gainLeft = 1.0, .gainRight = 1.0,
+           .partials = kKnockPartials, .noiseLevel = 0.2});
+  return mix.finish(0.1, 0.6);
 }

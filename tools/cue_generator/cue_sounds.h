@@ -1,4 +1,4 @@
-// The two cue sounds as interleaved 16-bit stereo samples at kSampleRate.
+// The cue sounds as interleaved 16-bit stereo samples at kSampleRate.
 #pragma once
 
 #include <cstdint>
@@ -9,3 +9,6 @@ std::vector<int16_t> synthesizePassDoneChime(uint32_t frameCount);
 
 // Two strokes on a metal plate: inharmonic partials and a short strike noise.
 std::vector<int16_t> synthesizeLockStrokes(uint32_t frameCount);
+
+// Two low knocks, falling: "that did not work".
+std::vector<int16_t> synthesizeFailedKnocks(uint32_t frameCount);

@@ -1,4 +1,4 @@
-// Writes the two cue files, pass_done.wav and locked.wav, into the directory
+// Writes the cue files, pass_done.wav, locked.wav and failed.wav, into the directory
 // given as the only argument. The output is the same on every run.
 #include <cmath>
 #include <cstdio>
@@ -26,6 +26,7 @@ const CueFile kCueFiles[] = {
     {"pass_done.wav", 29823, false, "\xB6\xA3\xDF\xCB" /* 叮咚 */, 119384,
      synthesizePassDoneChime},
     {"locked.wav", 42752, true, "\xB5\xB1\xB5\xB1" /* 当当 */, 171112, synthesizeLockStrokes},
+    {"failed.wav", 14333, false, "\xB4\xED\xCE\xF3" /* 错误 */, 57424, synthesizeFailedKnocks},
 };
 
 double rmsShareOfFullScale(const std::vector<int16_t>& samples) {
