@@ -7,7 +7,10 @@
 //   e2e_driver.exe victim ADDRESS MS   the victim process (victim.h)
 //
 // Commands:
-//   tool                  the "Veltrane" window: caption, pid, responsiveness, children
+//   tool                  the "Veltrane" window: caption, pid, responsiveness,
+//                         whether minimised, children
+//   tool-windows          every top-level window of the tool's window class
+//   minimize-tool         minimises the "Veltrane" window
 //   dialogs               every top-level #32770 window with its message text
 //   click-ok HWND         presses the OK button of a dialog box
 //   close-tool, close-game   posts WM_CLOSE to the window
@@ -17,6 +20,10 @@
 //                         within BOUND_MS)
 //   game                  the simulated game's window, pid, nitro byte and address
 //   use, refill           lower the game's nitro by one / refill it
+//   put-nitro VALUE       the game puts VALUE where it kept its nitro
+//   unmap-nitro           the game gives the page of its nitro back
+//   deny-access, grant-access   the game lets other processes only list it /
+//                         do everything (error 0 on success)
 //   watch-lock N BOUND_MS lowers the nitro N times; each time, the milliseconds
 //                         until it reads 3 again (-1: not within BOUND_MS)
 //   watch-steady MS       the distinct nitro values seen over MS milliseconds
@@ -44,6 +51,7 @@
 namespace {
 
 constexpr wchar_t kToolCaption[] = L"Veltrane";
+constexpr wchar_t kToolWindowClass[] = L"VeltraneMainWindow";
 constexpr UINT kResponseTimeoutMs = 1000;
 constexpr LRESULT kNoAnswer = -1;
 
@@ -99,9 +107,31 @@ JsonLine tool(const Args&) {
       .field("pid", static_cast<int64_t>(pid))
       .field("caption", windowText(window))
       .field("visible", IsWindowVisible(window) != FALSE)
+      .field("iconic", IsIconic(window) != FALSE)
       .field("responsive", responds(window, kResponseTimeoutMs))
       .raw("client", rectJson({0, 0, client.right, client.bottom}))
       .raw("children", children.str());
+}
+
+JsonLine toolWindows(const Args&) {
+  JsonArray list;
+  for (const WindowInfo& window : topLevelWindows()) {
+    if (window.className != kToolWindowClass) continue;
+    list.add(JsonLine()
+                 .field("hwnd", static_cast<int64_t>(reinterpret_cast<uintptr_t>(window.hwnd)))
+                 .field("pid", static_cast<int64_t>(window.pid))
+                 .field("visible", window.visible)
+                 .field("iconic", IsIconic(window.hwnd) != FALSE)
+                 .str());
+  }
+  return JsonLine().raw("windows", list.str());
+}
+
+JsonLine minimizeTool(const Args&) {
+  const HWND window = findMainWindow(kToolCaption);
+  if (window == nullptr) return JsonLine().field("ok", false);
+  ShowWindow(window, SW_MINIMIZE);
+  return JsonLine().field("ok", true);
 }
 
 JsonLine dialogs(const Args&) {
@@ -180,8 +210,12 @@ JsonLine game(const Args&) {
                             ask(window, stand_in::kNitroAddress, 0))));
 }
 
-JsonLine tellGame(UINT message) {
-  return JsonLine().field("nitro", static_cast<int64_t>(ask(gameWindow(), message, kNoAnswer)));
+JsonLine tellGame(UINT message, WPARAM wParam = 0) {
+  return JsonLine().field("nitro", static_cast<int64_t>(ask(gameWindow(), message, kNoAnswer, wParam)));
+}
+
+JsonLine setGameAccess(UINT message) {
+  return JsonLine().field("error", static_cast<int64_t>(ask(gameWindow(), message, kNoAnswer)));
 }
 
 JsonLine watchLock(const Args& args) {
@@ -268,6 +302,12 @@ const Command kCommands[] = {
     {"game", game},
     {"use", [](const Args&) { return tellGame(stand_in::kUseNitro); }},
     {"refill", [](const Args&) { return tellGame(stand_in::kRefill); }},
+    {"put-nitro", [](const Args& args) { return tellGame(stand_in::kPutNitro, number(args, 1)); }},
+    {"unmap-nitro", [](const Args&) { return tellGame(stand_in::kUnmapNitroPage); }},
+    {"deny-access", [](const Args&) { return setGameAccess(stand_in::kDenyAccess); }},
+    {"grant-access", [](const Args&) { return setGameAccess(stand_in::kGrantAccess); }},
+    {"tool-windows", toolWindows},
+    {"minimize-tool", minimizeTool},
     {"watch-lock", watchLock},
     {"watch-steady", watchSteady},
     {"processes", processes},

@@ -43,7 +43,11 @@ NOT_RUNNING_ON_HOTKEY = _TEXTS["not_running_on_hotkey"]
 RUNNING = _TEXTS["running"]
 RESULTS_PREFIX = _TEXTS["results_found"]
 LOCKED = _TEXTS["locked"]
+NO_ACCESS = _TEXTS["no_access"]
+ADDRESS_LOST = _TEXTS["address_lost"]
+SEARCH_CLEARED = _TEXTS["search_cleared"]
 HOTKEY_FAILED = [_TEXTS[f"hotkey_failed_{n}"] for n in (1, 2, 3)]
+NEW_SEARCH_KEY = "ctrl+alt+n"
 
 # Client-area rectangles (left, top, width, height) by which the labels are told apart.
 LABEL_RECTS = {
@@ -170,9 +174,12 @@ class Session:
             return tool["found"] and len(self._statics(tool)) >= 3, tool
         return wait_for("the Veltrane window with three labels", probe, timeout)[0]
 
-    def start_game(self, seed):
+    def start_game(self, seed, deny_access=False):
+        """Starts the game; with deny_access other processes may only list it
+        from its start, as when it runs as administrator."""
         log = self._log("game")
-        self.game_proc = subprocess.Popen(["wine", self.game_exe, str(seed)], stdout=log,
+        extra = ["--deny-access"] if deny_access else []
+        self.game_proc = subprocess.Popen(["wine", self.game_exe, str(seed), *extra], stdout=log,
                                           stderr=log, stdin=subprocess.DEVNULL)
         def probe():
             game = self.driver.ask("game")
@@ -195,6 +202,18 @@ class Session:
         self.driver.ask("close-game")
         wait_for("the game process to end after WM_CLOSE",
                  lambda: (self.game_proc.poll() is not None, "still running"), 10)
+
+    def run_second_tool(self, timeout=30):
+        """Starts the tool once more and waits for that copy to end; returns
+        (exit code, seconds it ran)."""
+        log = self._log("second_tool")
+        started = time.monotonic()
+        try:
+            code = subprocess.run(["wine", self.tool_exe], stdout=log, stderr=log,
+                                  stdin=subprocess.DEVNULL, timeout=timeout).returncode
+        except subprocess.TimeoutExpired:
+            raise Failure(f"expected the second copy of the tool to end; it still ran after {timeout} s")
+        return code, time.monotonic() - started
 
     def close_tool(self):
         """Closes the main window; returns the tool's exit code."""

@@ -11,6 +11,17 @@
                            its counter elsewhere; a new search locks that
   hotkey_taken             another process holds Alt+1 when the tool starts;
                            the tool closed under the lock
+  denied_game              the game lets the tool only list it: found, no
+                           access on detection and on a press; access granted,
+                           the search starts, access denied and granted again
+                           between reports, the search goes on to the lock;
+                           Ctrl+Alt+N before access and under the lock
+  lost_lock                under the lock the game puts 200 at the address,
+                           later gives its page back: the lock stops and writes
+                           nothing more, the next press searches anew
+  second_copy              a second start of the tool ends at once and brings
+                           the first one's window back, also from minimised;
+                           Ctrl+Alt+N before any game
 
 e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
 Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
@@ -22,10 +33,10 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from e2e_lib import (FULL_NITRO, GAME_CAPTION, HELP_TEXT, HOTKEY_FAILED, LABEL_RECTS,
-                     LOCK_PERIOD_MS, LOCKED, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING,
-                     TOOL_CAPTION, Failure, Session, hold_for, image_pixels, report_until_locked,
-                     result_count,
+from e2e_lib import (ADDRESS_LOST, FULL_NITRO, GAME_CAPTION, HELP_TEXT, HOTKEY_FAILED,
+                     LABEL_RECTS, LOCK_PERIOD_MS, LOCKED, NEW_SEARCH_KEY, NO_ACCESS, NOT_RUNNING,
+                     NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING, SEARCH_CLEARED, TOOL_CAPTION,
+                     Failure, Session, hold_for, image_pixels, report_until_locked, result_count,
                      wait_for)
 
 # Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
@@ -36,6 +47,15 @@ LOCK_ROUNDS = 6
 QUIET_S = 1.5  # five lock periods: long enough for a wrong write to show
 VICTIM_WATCH_MS = 3000
 EXIT_SHOWN_BOUND_MS = 1000  # the game's exit is shown within a second
+# A lock tick notices a lost address: one period, and room for a loaded machine.
+ADDRESS_LOST_BOUND_S = 1.5
+# A key press is answered: a first pass may take a while, anything else is quick.
+ANSWER_BOUND_S = 5
+# A first pass over the race game's 0.75 MB or more finds tens of thousands of
+# bytes equal to any count; no narrowing of a kept list comes near it.
+FIRST_PASS_AT_LEAST = 10000
+# A second copy of the tool ends without a window of its own at once.
+SECOND_COPY_BOUND_S = 10
 BLACK, RED = (0, 0, 0), (255, 0, 0)
 
 
@@ -249,11 +269,143 @@ def scenario_hotkey_taken(s):
     s.close_game()
 
 
+def expect_steady(s, value, what):
+    """The nitro stays at value for QUIET_S: nothing writes it."""
+    steady = s.driver.ask(f"watch-steady {int(QUIET_S * 1000)}")["values"]
+    expect(steady == [value], f"the nitro to stay at {value} {what}", steady)
+
+
+def press_and_wait_status(s, caption, keys, status):
+    """Presses the keys and waits for the status line to read status."""
+    s.press(caption, keys)
+    _, took = s.wait_status(f"{status!r} after {keys}", lambda t: t == status, ANSWER_BOUND_S)
+    return took
+
+
+def scenario_denied_game(s):
+    start_tool_alone(s)
+    game = s.start_game(seed=5150, deny_access=True)
+    _, took = s.wait_status(repr(NO_ACCESS), lambda t: t == NO_ACCESS, DETECTION_BOUND_S)
+    s.say(f"game pid {game['pid']}, nitro at 0x{game['address']:08X}, denying access; "
+          f"{NO_ACCESS!r} {took:.2f} s after its window appeared")
+
+    # The new-search key needs no access; a count press after it shows the
+    # no-access text again and reads and writes nothing.
+    press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, SEARCH_CLEARED)
+    press_and_wait_status(s, GAME_CAPTION, f"alt+{FULL_NITRO}", NO_ACCESS)
+
+    # Let in, the first press reads the whole range.
+    denied = s.driver.ask("grant-access")
+    expect(denied["error"] == 0, "the game to grant access", denied)
+    s.press(GAME_CAPTION, f"alt+{FULL_NITRO}")
+    shown, took = s.wait_status("a first pass's count", lambda t: result_count(t) is not None, 120)
+    first = result_count(shown)
+    expect(first >= FIRST_PASS_AT_LEAST, f"a first pass to find at least {FIRST_PASS_AT_LEAST}", shown)
+    s.say(f"Alt+{FULL_NITRO} once granted: {shown} ({took:.2f} s)")
+
+    # Shut out between two reports, the press keeps the list; the report after
+    # access returns narrows it.
+    lowered = s.driver.ask("use")["nitro"]
+    expect(s.driver.ask("deny-access")["error"] == 0, "the game to deny access again", "an error")
+    press_and_wait_status(s, GAME_CAPTION, f"alt+{lowered}", NO_ACCESS)
+    expect(s.driver.ask("grant-access")["error"] == 0, "the game to grant access again", "an error")
+    counts = report_until_locked(s)
+    s.say(f"reports after access returned: {len(counts)}, counts {counts}")
+    expect(counts[0] < first // 10,
+           f"the first report after access returned to narrow the {first} kept candidates", counts)
+    expect_lock_holds(s, 2)
+
+    # Under the lock the new-search key stops it: the game's counter is its own.
+    press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, SEARCH_CLEARED)
+    lowered = s.driver.ask("use")["nitro"]
+    expect_steady(s, lowered, "after the new-search key")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def lose_lock(s, command, left):
+    """The game stops keeping its nitro at the locked address; the tool says
+    the address is lost and writes there no more."""
+    s.driver.ask(command)
+    _, took = s.wait_status(repr(ADDRESS_LOST), lambda t: t == ADDRESS_LOST, ADDRESS_LOST_BOUND_S)
+    s.say(f"{command}: {ADDRESS_LOST!r} after {took:.2f} s")
+    expect_steady(s, left, "once the address is lost")
+    expect(s.status() == ADDRESS_LOST, f"the status {ADDRESS_LOST!r} kept", s.status())
+
+
+def scenario_lost_lock(s):
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=8086)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+
+    lose_lock(s, "put-nitro 200", 200)
+    # The game keeps its counter where it was again; the next press reads the
+    # whole range, not the one address the tool had.
+    s.driver.ask("refill")
+    counts = report_until_locked(s)
+    s.say(f"reports after the loss: {len(counts)}, counts {counts}")
+    expect(counts[0] >= FIRST_PASS_AT_LEAST,
+           f"the first press after the loss to run a first pass (at least {FIRST_PASS_AT_LEAST})", counts)
+    expect_lock_holds(s, 2)
+
+    # The page itself goes; the game reads its counter as -1 from then on.
+    lose_lock(s, "unmap-nitro", -1)
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def expect_one_tool_window(s, first_pid):
+    windows = s.driver.ask("tool-windows")["windows"]
+    expect(len(windows) == 1 and windows[0]["pid"] == first_pid,
+           f"one window of the tool's class, of the first copy (pid {first_pid})", windows)
+    return windows[0]
+
+
+def scenario_second_copy(s):
+    first = start_tool_alone(s)
+    # The new-search key before any game answers as a count press does.
+    press_and_wait_status(s, TOOL_CAPTION, NEW_SEARCH_KEY, NOT_RUNNING_ON_HOTKEY)
+
+    code, took = s.run_second_tool()
+    expect(code == 0 and took < SECOND_COPY_BOUND_S,
+           f"the second copy to exit with code 0 within {SECOND_COPY_BOUND_S} s",
+           {"code": code, "seconds": round(took, 2)})
+    s.say(f"second copy beside a shown window: exit {code} after {took:.2f} s")
+    expect_one_tool_window(s, first["pid"])
+
+    expect(s.driver.ask("minimize-tool")["ok"], "the tool's window to minimise", "no window")
+    wait_for("the first window minimised", lambda: (s.driver.ask("tool")["iconic"], s.driver.ask("tool")), 5)
+    code, took = s.run_second_tool()
+    expect(code == 0 and took < SECOND_COPY_BOUND_S,
+           f"the second copy to exit with code 0 within {SECOND_COPY_BOUND_S} s",
+           {"code": code, "seconds": round(took, 2)})
+    s.say(f"second copy beside a minimised window: exit {code} after {took:.2f} s")
+    window = expect_one_tool_window(s, first["pid"])
+    expect(not window["iconic"] and window["visible"], "the first window restored", window)
+    expect(s.tool_proc.poll() is None, "the first copy still running", s.tool_proc.returncode)
+    expect_tool_up(s, 0.5, NOT_RUNNING_ON_HOTKEY)
+
+    # The first copy still holds its keys: a game started now is searched.
+    start_game_and_wait_detection(s, seed=1984)
+    s.press(GAME_CAPTION, f"alt+{FULL_NITRO}")
+    s.wait_status("a first pass's count", lambda t: result_count(t) is not None, 120)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+    s.close_game()
+
+
 SCENARIOS = {
     "find_and_lock": scenario_find_and_lock,
     "game_gone_while_locked": scenario_game_gone_while_locked,
     "game_restarted": scenario_game_restarted,
     "hotkey_taken": scenario_hotkey_taken,
+    "denied_game": scenario_denied_game,
+    "lost_lock": scenario_lost_lock,
+    "second_copy": scenario_second_copy,
 }
 
 

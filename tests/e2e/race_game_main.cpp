@@ -1,8 +1,12 @@
 // nfs.dat for the end-to-end tests and the demo: the race game's memory
 // (race_game_layout.h) behind a window showing the nitro count.
 //
-//   nfs.dat [SEED]     SEED (decimal) fixes the layout, the counter's address
+//   nfs.dat [SEED] [--deny-access]
+//                      SEED (decimal) fixes the layout, the counter's address
 //                      and every decoy byte; without it the tick count is used.
+//                      With --deny-access other processes may only list the
+//                      game, as when it runs as administrator
+//                      (tests/support/process_access.h).
 #include <windows.h>
 #include <shellapi.h>
 

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "tests/support/linux_syscall.h"
+#include "tests/support/process_access.h"
 #include "tests/support/stand_in_memory.h"
 
 namespace stand_in {
@@ -16,22 +19,52 @@ namespace {
 constexpr DWORD kFrameMs = 16;
 
 struct Commands {
-  const StandInMemory& memory;
+  StandInMemory& memory;
   std::atomic<bool> stop{false};
 };
+
+void answer(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
+
+void answerError(long code) {
+  std::printf("error %ld\n", code);
+  std::fflush(stdout);
+}
+
+void answerCommand(StandInMemory& memory, const char* line) {
+  unsigned long address = 0, value = 0;
+  char sddl[100];
+  if (std::sscanf(line, "read %lx", &address) == 1) {
+    if (memory.holds(address)) {
+      std::printf("%02x\n", memory.byteAt(address));
+      std::fflush(stdout);
+    } else {
+      answer("none");
+    }
+  } else if (std::sscanf(line, "write %lx %lx", &address, &value) == 2) {
+    answer(memory.setByte(address, static_cast<uint8_t>(value)) ? "ok" : "none");
+  } else if (std::sscanf(line, "unmap %lx", &address) == 1) {
+    if (const long error = memory.unmapPage(address); error != 0) {
+      answerError(error);
+    } else {
+      answer("ok");
+    }
+  } else if (std::sscanf(line, "access %99s", sddl) == 1) {
+    if (const DWORD error = setOwnAccess(sddl); error != 0) {
+      answerError(static_cast<long>(error));
+    } else {
+      answer("ok");
+    }
+  }
+}
 
 DWORD WINAPI answerCommands(void* context) {
   auto& commands = *static_cast<Commands*>(context);
   char line[128];
   while (std::fgets(line, sizeof line, stdin) != nullptr && std::strncmp(line, "exit", 4) != 0) {
-    unsigned long address = 0;
-    if (std::sscanf(line, "read %lx", &address) != 1) continue;
-    if (commands.memory.holds(address)) {
-      std::printf("%02x\n", commands.memory.byteAt(address));
-    } else {
-      std::printf("none\n");
-    }
-    std::fflush(stdout);
+    answerCommand(commands.memory, line);
   }
   commands.stop.store(true);
   return 0;
@@ -46,8 +79,13 @@ int fail(const std::string& what) {
 }  // namespace
 
 int runConsoleStandIn(const Layout& layout) {
-  const StandInMemory memory(layout);
+  StandInMemory memory(layout);
   if (!memory.ok()) return fail(memory.failure());
+  if (const std::optional<std::string> access = startAccessFromCommandLine()) {
+    if (const DWORD error = setOwnAccess(*access); error != 0) {
+      return fail("access " + std::to_string(error));
+    }
+  }
   std::printf("ready %lu %ld\n", GetCurrentProcessId(), linuxSyscall(kLinuxGetpid));
   std::fflush(stdout);
 

@@ -1,8 +1,11 @@
 #include "tests/support/game_window.h"
 
 #include <cwchar>
+#include <optional>
+#include <string>
 
 #include "tests/support/game_window_protocol.h"
+#include "tests/support/process_access.h"
 
 namespace stand_in {
 
@@ -12,6 +15,7 @@ constexpr UINT_PTR kRepaintTimer = 1;
 constexpr UINT kRepaintPeriodMs = 50;  // the lock writes from outside; show them soon
 constexpr int kLeft = 460, kTop = 50, kWidth = 320, kHeight = 170;
 constexpr int kExitNoWindow = 3;
+constexpr int kExitNoAccessList = 4;
 
 class Font {
  public:
@@ -94,6 +98,14 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return game->memory.readNitro();
     case kNitroAddress:
       return static_cast<LRESULT>(game->memory.nitroAddress());
+    case kPutNitro:
+      return afterChange(window, game->memory.putNitro(static_cast<uint8_t>(wParam)));
+    case kUnmapNitroPage:
+      return afterChange(window, game->memory.unmapNitroPage());
+    case kDenyAccess:
+      return static_cast<LRESULT>(setOwnAccess(kListOnlyAccess));
+    case kGrantAccess:
+      return static_cast<LRESULT>(setOwnAccess(kFullAccess));
     case WM_DESTROY:
       KillTimer(window, kRepaintTimer);
       PostQuitMessage(0);
@@ -106,6 +118,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int runGameWindow(HINSTANCE instance, StandInMemory& memory, const std::wstring& footer) {
+  // Before the window: a test waits for the window as the sign that the game is up.
+  if (const std::optional<std::string> access = startAccessFromCommandLine()) {
+    if (setOwnAccess(*access) != 0) return kExitNoAccessList;
+  }
   GameWindow game{memory, footer};
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = windowProc;

@@ -14,7 +14,9 @@
 namespace stand_in {
 
 // Shows the window and runs its message loop until it is closed; returns the
-// program's exit code. footer is the small line under the count.
+// program's exit code. footer is the small line under the count. The access
+// list its command line asks for (process_access.h) is set before the window
+// shows; a list that cannot be set ends the program with 4.
 int runGameWindow(HINSTANCE instance, StandInMemory& memory, const std::wstring& footer);
 
 }  // namespace stand_in

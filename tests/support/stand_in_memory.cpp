@@ -136,7 +136,9 @@ bool StandInMemory::holds(uint32_t address) const {
 
 uint8_t StandInMemory::byteAt(uint32_t address) const { return *byteRef(address); }
 
-int StandInMemory::readNitro() const { return counter_ && ok() ? *byteRef(nitroAddress_) : -1; }
+int StandInMemory::readNitro() const {
+  return counter_ && ok() && !offLimits(nitroAddress_) ? *byteRef(nitroAddress_) : -1;
+}
 
 int StandInMemory::useNitro() {
   const int now = readNitro();
@@ -149,8 +151,31 @@ int StandInMemory::refill() {
   return readNitro();
 }
 
+int StandInMemory::putNitro(uint8_t value) {
+  if (counter_ && ok()) setByte(nitroAddress_, value);
+  return readNitro();
+}
+
+int StandInMemory::unmapNitroPage() {
+  if (counter_ && ok()) unmapPage(nitroAddress_);
+  return readNitro();
+}
+
+bool StandInMemory::setByte(uint32_t address, uint8_t value) {
+  if (!holds(address)) return false;
+  *byteRef(address) = value;
+  return true;
+}
+
+long StandInMemory::unmapPage(uint32_t address) {
+  const uint32_t page = address & ~uint32_t{0xFFF};
+  // Off limits first: the game's own reads and churn must never touch it.
+  offLimits_.push_back({page, 0x1000});
+  return -linuxSyscall(kLinuxMunmap, static_cast<long>(page), 0x1000);
+}
+
 void StandInMemory::setNitro(int value) {
-  if (!counter_ || !ok()) return;
+  if (!counter_ || !ok() || offLimits(nitroAddress_)) return;
   *byteRef(nitroAddress_) = static_cast<uint8_t>(value);
   churn();
 }

@@ -37,6 +37,19 @@ class StandInMemory {
   int useNitro();  // one less, not below 0
   int refill();    // back to full
 
+  // What a game does that no longer keeps its nitro where it did: puts
+  // other data there (the byte as given, nothing else churned), or gives the
+  // page back. Once its page is gone readNitro() is -1.
+  int putNitro(uint8_t value);
+  int unmapNitroPage();
+
+  // Writes one byte where holds() says it may; false elsewhere.
+  bool setByte(uint32_t address, uint8_t value);
+  // Takes the 4 KiB page holding address away from the Linux side, as the
+  // layout's holes are: Wine still reports it as before, yet reads and writes
+  // of it from other processes fail. 0 on success, otherwise the Linux error.
+  long unmapPage(uint32_t address);
+
  private:
   bool build(const Layout& layout);
   bool fail(const char* step);

@@ -95,6 +95,9 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
       {"running", Label::标签2, fromGbk(texts::kGameRunning)},
       {"the largest count", Label::标签2, resultsAtMost},
       {"locked", Label::标签2, fromGbk(texts::kNitroLocked)},
+      {"no access", Label::标签2, fromGbk(texts::kNoGameAccess)},
+      {"address lost", Label::标签2, fromGbk(texts::kNitroAddressLost)},
+      {"search cleared", Label::标签2, fromGbk(texts::kSearchCleared)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,11 +11,13 @@
 #include "platform/process_list_win32.h"
 #include "resources/texts.h"
 #include "tests/support/expected_texts.h"
+#include "tests/support/process_access.h"
 #include "tests/support/window_probe.h"
 #include "tests/win/message_box_watcher.h"
 #include "tests/win/message_pump.h"
 #include "tests/win/platform_game_layout.h"
 #include "tests/win/stand_in_process.h"
+#include "ui/cues.h"
 #include "ui/gbk_text.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"
@@ -35,6 +37,26 @@ std::wstring expected(const char* name) {
 }
 
 constexpr DWORD kTickTimeoutMs = 3000;  // several periods of either timer
+// Several lock periods: long enough for a lock that still ran to write.
+constexpr DWORD kQuietMs = 1000;
+
+using Block = std::vector<std::byte>;
+
+Block blockOf(Cue cue) {
+  const std::span<const std::byte> block = cueBlock(cue);
+  return Block(block.begin(), block.end());
+}
+
+// What the locking press sounds: the chime, then the lock's cue, in one block.
+Block lockingPressBlock() {
+  const std::span<const std::byte> parts[] = {cueBlock(Cue::PassDoneCue), cueBlock(Cue::LockedCue)};
+  return joinWaveBlocks(parts);
+}
+
+// The hotkeys as the user presses them, by the identifier each one carries.
+void press(HWND window, int32_t hotkeyId) {
+  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(hotkeyId), 0);
+}
 
 bool isRed(BYTE r, BYTE g, BYTE b) { return r > 200 && g < 90 && b < 90; }
 bool isDark(BYTE r, BYTE g, BYTE b) { return r < 90 && g < 90 && b < 90; }
@@ -52,10 +74,14 @@ TEST(GbkTextTest, EveryProgramTextConvertsToItsUtf16Form) {
       {"running", texts::kGameRunning},
       {"results_found", texts::kResultsFound},
       {"locked", texts::kNitroLocked},
+      {"no_access", texts::kNoGameAccess},
+      {"address_lost", texts::kNitroAddressLost},
+      {"search_cleared", texts::kSearchCleared},
       // Each hotkey row's own failure text, in registration order.
       {"hotkey_failed_1", *kHotkeyRows[0].failureText},
       {"hotkey_failed_2", *kHotkeyRows[1].failureText},
       {"hotkey_failed_3", *kHotkeyRows[2].failureText},
+      {"hotkey_failed_new", *kHotkeyRows[3].failureText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,8 +97,15 @@ class MainWindowTest : public ::testing::Test {
     MSG quit{};
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    window_ = std::make_unique<MainWindow>(state_, memory_, processes_);
+    window_ = std::make_unique<MainWindow>(
+        state_, memory_, processes_,
+        [this](std::span<const std::byte> block) { played_.emplace_back(block.begin(), block.end()); });
     ASSERT_TRUE(window_->create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
+  }
+
+  // Pumps until n blocks have been played in all.
+  bool pumpUntilPlayed(size_t n) {
+    return pumpUntil([&] { return played_.size() >= n; }, kTickTimeoutMs);
   }
 
   HWND label(Label which) const { return window_->label(which); }
@@ -87,6 +120,9 @@ class MainWindowTest : public ::testing::Test {
   }
 
   std::vector<SeenBox> seenBoxes_;  // of the last startUp
+  // Every block the window handed to the sound output, in order; before the
+  // window, which plays into it until it is destroyed.
+  std::vector<Block> played_;
 
   TrainerState state_;
   Win32GameMemory memory_;
@@ -188,21 +224,22 @@ TEST_F(MainWindowTest, DetectionTimerRunsFromCreationAndTheLockTimerOnlyWhenStar
   EXPECT_FALSE(KillTimer(window_->handle(), kDetectionTimerId)) << "时钟1 still runs after period 0";
 }
 
-TEST_F(MainWindowTest, StartUpRegistersThreeDistinctHotkeysAndInitialisesTheState) {
+TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState) {
   const std::vector<std::wstring> boxes = startUp(0);
   EXPECT_TRUE(boxes.empty()) << "unexpected message box: " << testing::PrintToString(boxes);
-  EXPECT_NE(state_.hotkeyId1, 0);
-  EXPECT_NE(state_.hotkeyId2, 0);
-  EXPECT_NE(state_.hotkeyId3, 0);
-  EXPECT_NE(state_.hotkeyId1, state_.hotkeyId2);
-  EXPECT_NE(state_.hotkeyId2, state_.hotkeyId3);
-  EXPECT_NE(state_.hotkeyId1, state_.hotkeyId3);
+  const int32_t ids[] = {state_.hotkeyId1, state_.hotkeyId2, state_.hotkeyId3, state_.hotkeyIdNewSearch};
+  for (size_t i = 0; i < std::size(ids); ++i) {
+    EXPECT_NE(ids[i], 0) << "hotkey " << i;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << "hotkeys " << j << " and " << i;
+  }
   EXPECT_EQ(state_.scanLength, kScanLength);
   EXPECT_EQ(state_.firstPassPending, 1);
   // Held by this window, so nobody else can take them.
   const HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   EXPECT_FALSE(RegisterHotKey(other, 77, MOD_ALT, 0x32));
+  EXPECT_FALSE(RegisterHotKey(other, 78, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N is free";
   DestroyWindow(other);
+  EXPECT_TRUE(played_.empty()) << "start-up sounds nothing";
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
@@ -216,6 +253,8 @@ TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
     EXPECT_TRUE(RegisterHotKey(other, static_cast<int>(key), MOD_ALT, key)) << "Alt+" << key - 0x30;
     UnregisterHotKey(other, static_cast<int>(key));
   }
+  EXPECT_TRUE(RegisterHotKey(other, 4, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N";
+  UnregisterHotKey(other, 4);
   DestroyWindow(other);
 }
 
@@ -239,6 +278,51 @@ TEST_F(MainWindowTest, FirstFailedHotkeyIsShownBeforeTheStateIsInitialised) {
   EXPECT_NE(state_.hotkeyId2, 0);
   EXPECT_EQ(state_.hotkeyId3, 0);
   EXPECT_EQ(state_.scanLength, kScanLength);
+}
+
+// A key held elsewhere is reported with its own text, and the others are
+// registered all the same. (Alt+1 and Alt+2 have tests of their own above and
+// below; each box costs two seconds to close without a window manager.)
+TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
+  struct Case {
+    const char* box;
+    UINT modifiers;
+    UINT key;
+    int32_t TrainerState::*slot;
+  };
+  const Case cases[] = {
+      {"hotkey_failed_3", MOD_ALT, '3', &TrainerState::hotkeyId3},
+      {"hotkey_failed_new", MOD_CONTROL | MOD_ALT, 'N', &TrainerState::hotkeyIdNewSearch},
+  };
+  const int32_t TrainerState::*const slots[] = {&TrainerState::hotkeyId1, &TrainerState::hotkeyId2,
+                                                &TrainerState::hotkeyId3,
+                                                &TrainerState::hotkeyIdNewSearch};
+  const HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    ASSERT_TRUE(RegisterHotKey(holder, 50, c.modifiers, c.key));
+    // A window of its own for each case, hidden, so that it closes at once
+    // and gives its keys back for the next case.
+    TrainerState state;
+    std::vector<std::wstring> boxes;
+    {
+      MainWindow window(state, memory_, processes_, [](std::span<const std::byte>) {});
+      ASSERT_TRUE(window.create(GetModuleHandleW(nullptr), SW_HIDE));
+      MessageBoxWatcher watcher(GetCurrentThreadId(), 0);
+      window.onWindowCreated();
+      watcher.stop();
+      boxes = watcher.texts();
+    }
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    UnregisterHotKey(holder, 50);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{expected(c.box)});
+    for (size_t i = 0; i < std::size(slots); ++i) {
+      EXPECT_EQ(state.*slots[i] == 0, slots[i] == c.slot) << "hotkey row " << i;
+    }
+  }
+  DestroyWindow(holder);
 }
 
 class MainWindowWithGameTest : public MainWindowTest {
@@ -285,11 +369,14 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
+  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
 
   // Alt+3: the stand-in holds 3 at five scanned addresses.
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
+  ASSERT_EQ(played_.size(), 2u);
+  EXPECT_EQ(played_[1], blockOf(Cue::PassDoneCue));
 
   // The game changes four of them; the next Alt+3 leaves one and locks it.
   constexpr uint32_t kNitro = 0x02C2ABCD;
@@ -305,6 +392,10 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kNitro)});
+  // One block: the pass's chime and the lock's cue, neither cut off.
+  ASSERT_EQ(played_.size(), 3u);
+  EXPECT_FALSE(played_[2].empty());
+  EXPECT_EQ(played_[2], lockingPressBlock());
 
   // The game spends its nitro; 时钟2 puts 3 back.
   {
@@ -315,6 +406,178 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_EQ(game_.ownByte(kNitro), 0);
   EXPECT_TRUE(pumpUntil([&] { return game_.ownByte(kNitro) == 3; }, kTickTimeoutMs))
       << "the locked byte is " << testing::PrintToString(game_.ownByte(kNitro));
+  EXPECT_EQ(played_.size(), 3u) << "the lock's writes sound nothing";
+  EXPECT_TRUE(statusIs(expected("locked")));
+}
+
+// The game shuts this program out from before detection: it is found and
+// held, the status says why nothing can be done, and a press changes
+// nothing. Once the game lets it in, the next press runs the first pass; shut
+// out again, a press keeps the list, which the next press that gets in
+// narrows to the lock.
+TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItGrantsAccess) {
+  constexpr uint32_t kNitro = 0x02C2ABCD;
+  constexpr uint32_t kNewThree = 0x02A00100;  // 0 until the game puts 3 there
+  ASSERT_TRUE(game_.setAccess(stand_in::kListOnlyAccess));
+  ASSERT_TRUE(startUp(0).empty());
+  const HWND window = window_->handle();
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("no_access")); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_EQ(state_.gameFound, 1);
+  EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(game_.pid()));
+  EXPECT_NE(processes_.heldGame(), nullptr);
+  EXPECT_FALSE(KillTimer(window, kDetectionTimerId)) << "时钟1 still runs";
+  ASSERT_TRUE(pumpUntilPlayed(1));
+  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
+
+  struct Step {
+    const char* what;
+    const char* access;
+    bool newThree;  // the game puts 3 at kNewThree first; only a first pass finds it
+    std::wstring status;
+    Block sound;
+    size_t candidates;
+    int32_t firstPassPending;
+  };
+  const Step steps[] = {
+      {"a press, denied", stand_in::kListOnlyAccess, false, expected("no_access"),
+       blockOf(Cue::FailedCue), 0, 1},
+      {"a press, granted: the first pass", stand_in::kFullAccess, false,
+       expected("results_found") + L"5", blockOf(Cue::PassDoneCue), 5, 0},
+      {"a press, denied again", stand_in::kListOnlyAccess, true, expected("no_access"),
+       blockOf(Cue::FailedCue), 5, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.newThree) {
+      ASSERT_TRUE(game_.setOwnByte(kNewThree, 3));
+    }
+    ASSERT_TRUE(game_.setAccess(step.access));
+    const size_t before = played_.size();
+    press(window, state_.hotkeyId3);
+    ASSERT_TRUE(pumpUntilPlayed(before + 1));
+    EXPECT_EQ(played_.size(), before + 1);
+    EXPECT_EQ(played_.back(), step.sound);
+    EXPECT_TRUE(statusIs(step.status)) << testing::PrintToString(windowText(label(Label::标签2)));
+    EXPECT_EQ(state_.candidates.size(), step.candidates);
+    EXPECT_EQ(state_.firstPassPending, step.firstPassPending);
+  }
+
+  // Let in again, the press narrows the list it kept to the game's counter.
+  ASSERT_TRUE(game_.setAccess(stand_in::kFullAccess));
+  for (const uint32_t address : {0x02830FFFu, 0x02A00FFFu, 0x02A01000u, 0x03000000u}) {
+    ASSERT_TRUE(game_.setOwnByte(address, 2));
+  }
+  press(window, state_.hotkeyId3);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kNitro)});
+  EXPECT_EQ(played_.back(), lockingPressBlock());
+}
+
+// Under the lock the game puts other data at the address, or gives its page
+// back: the lock stops at once, says the address is lost, writes nothing
+// more, and the next press searches the whole range again.
+TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearchesAfresh) {
+  ASSERT_TRUE(startUp(0).empty());
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
+  const HWND window = window_->handle();
+  struct Case {
+    const char* how;
+    uint32_t address;
+    std::optional<uint8_t> put;  // nullopt: the page is given back
+  };
+  // Neither page holds another 3, so each first pass afterwards finds the
+  // four 3s left of the stand-in's five.
+  const Case cases[] = {
+      {"the game puts 200 there", 0x02C2ABCD, 200},
+      {"the game gives the page back", 0x02A02FFF, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    // Locked on the address, the lock has written 3 over the game's 1.
+    ASSERT_TRUE(game_.setOwnByte(c.address, 1));
+    state_.candidates = {static_cast<int32_t>(c.address)};
+    state_.candidateCount = 1;
+    state_.firstPassPending = 0;
+    lockNitro(state_, *window_);
+    ASSERT_TRUE(pumpUntil([&] { return game_.ownByte(c.address) == kLockValue; }, kTickTimeoutMs));
+    const size_t before = played_.size();
+
+    if (c.put) {
+      ASSERT_TRUE(game_.setOwnByte(c.address, *c.put));
+    } else {
+      ASSERT_TRUE(game_.unmapPage(c.address));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("address_lost")); }, kTickTimeoutMs))
+        << testing::PrintToString(windowText(label(Label::标签2)));
+    EXPECT_FALSE(KillTimer(window, kLockTimerId)) << "时钟2 still runs";
+    EXPECT_TRUE(state_.candidates.empty());
+    EXPECT_EQ(state_.firstPassPending, 1);
+    pumpUntil([] { return false; }, kQuietMs);
+    EXPECT_EQ(game_.ownByte(c.address), c.put) << "written after the address was lost";
+    EXPECT_TRUE(statusIs(expected("address_lost")));
+    EXPECT_EQ(played_, [&] {
+      std::vector<Block> wanted(played_.begin(), played_.begin() + static_cast<ptrdiff_t>(before));
+      wanted.push_back(blockOf(Cue::FailedCue));
+      return wanted;
+    }()) << "exactly one failure cue once the address is lost";
+
+    press(window, state_.hotkeyId3);
+    ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"4"); }, kTickTimeoutMs))
+        << testing::PrintToString(windowText(label(Label::标签2)));
+    EXPECT_EQ(state_.firstPassPending, 0);
+    EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
+  }
+}
+
+// Ctrl+Alt+N forgets what was found and stops the lock; before the game is
+// found it answers as a count press does.
+TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) {
+  constexpr uint32_t kNitro = 0x02C2ABCD;
+  ASSERT_TRUE(startUp(0).empty());
+  const HWND window = window_->handle();
+  ASSERT_NE(state_.hotkeyIdNewSearch, 0);
+  press(window, state_.hotkeyIdNewSearch);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
+  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
+
+  press(window, state_.hotkeyId3);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
+  press(window, state_.hotkeyIdNewSearch);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_TRUE(state_.candidates.empty());
+  EXPECT_EQ(state_.candidateCount, 0);
+  EXPECT_EQ(state_.firstPassPending, 1);
+  ASSERT_EQ(played_.size(), 3u);
+  EXPECT_EQ(played_[2], blockOf(Cue::PassDoneCue));
+
+  // Searched again from the start and locked; then the key stops the lock.
+  press(window, state_.hotkeyId3);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
+  for (const uint32_t address : {0x02830FFFu, 0x02A00FFFu, 0x02A01000u, 0x03000000u}) {
+    ASSERT_TRUE(game_.setOwnByte(address, 2));
+  }
+  press(window, state_.hotkeyId3);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs));
+  ASSERT_TRUE(game_.setOwnByte(kNitro, 0));
+  ASSERT_TRUE(pumpUntil([&] { return game_.ownByte(kNitro) == kLockValue; }, kTickTimeoutMs));
+
+  press(window, state_.hotkeyIdNewSearch);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
+  EXPECT_FALSE(KillTimer(window, kLockTimerId)) << "时钟2 still runs";
+  EXPECT_TRUE(state_.candidates.empty());
+  EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
+  ASSERT_TRUE(game_.setOwnByte(kNitro, 0));
+  pumpUntil([] { return false; }, kQuietMs);
+  EXPECT_EQ(game_.ownByte(kNitro), 0) << "the lock wrote after the new search";
+
+  // The next press reads the whole range: the 2s the game holds now.
+  press(window, state_.hotkeyId2);
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"6"); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::标签2)));
 }
 
 TEST_F(MainWindowWithGameTest, HotkeyMessageWithAnUnknownIdentifierChangesNothing) {

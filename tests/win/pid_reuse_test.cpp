@@ -11,7 +11,9 @@
 #include "engine/trainer_state.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
+#include "resources/texts.h"
 #include "tests/support/identifier_cycling.h"
+#include "tests/win/recording_trainer_ui.h"
 #include "tests/win/stand_in_process.h"
 
 namespace {
@@ -83,8 +85,13 @@ TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone)
   state.gameProcess = game;
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
-  onLockTick(state, memory);
+  RecordingTrainerUi ui;
+  onLockTick(state, ui, memory);
   EXPECT_EQ(successor->ownByte(kLocked), 2);
+  // To the lock it is a game it cannot open: it stops, keeping the address.
+  EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
+  EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
+  EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(kLocked)});
 }
 
 // While detection holds the game, its identifier stays the game's even after

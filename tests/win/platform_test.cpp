@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/detection.h"
 #include "engine/game_session.h"
 #include "engine/lock.h"
 #include "engine/readable_memory.h"
@@ -11,7 +12,10 @@
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "platform/process_times.h"
+#include "resources/texts.h"
+#include "tests/support/process_access.h"
 #include "tests/win/platform_game_layout.h"
+#include "tests/win/recording_trainer_ui.h"
 #include "tests/win/stand_in_process.h"
 
 namespace {
@@ -140,6 +144,67 @@ TEST_F(StandInTest, OpensOnlyTheProcessThatWasListed) {
   }
 }
 
+// A game run as administrator lets a program of an ordinary user list it and
+// wait for its exit, and nothing more: the game is held, yet does not open.
+// The open asks for reading, writing and querying memory and no more, so a
+// game that allows just that opens.
+TEST_F(StandInTest, OpensTheGameOnlyWhereItsAccessListAllowsItsMemoryToBeReadAndWritten) {
+  struct Case {
+    const char* allowed;
+    const char* sddl;
+    bool opens;
+  };
+  // 0x101000 is listing and waiting; 0x8 VM_OPERATION, 0x10 VM_READ,
+  // 0x20 VM_WRITE, 0x400 QUERY_INFORMATION.
+  const Case cases[] = {
+      {"everything", stand_in::kFullAccess, true},
+      {"listing, the memory and the full query", "D:P(A;;0x101438;;;WD)", true},
+      {"all that but writing memory", "D:P(A;;0x101418;;;WD)", false},
+      {"all that but reading memory", "D:P(A;;0x101428;;;WD)", false},
+      {"all that but the memory operations", "D:P(A;;0x101430;;;WD)", false},
+      {"all that but the full query", "D:P(A;;0x101038;;;WD)", false},
+      {"listing only, as a game run as administrator", stand_in::kListOnlyAccess, false},
+      {"everything again", stand_in::kFullAccess, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowed);
+    ASSERT_TRUE(standIn_.setAccess(c.sddl));
+    const std::optional<ProcessRecord> held = processes_.holdGame(static_cast<int32_t>(standIn_.pid()));
+    ASSERT_TRUE(held.has_value()) << "holding asks for no more than listing";
+    EXPECT_EQ(held->exeName, "nfs.dat");
+    EXPECT_EQ(held->startTime, record_.startTime);
+    const GameHandle handle = memory_.openGame(*held);
+    EXPECT_EQ(handle != nullptr, c.opens);
+    if (handle != nullptr) {
+      EXPECT_EQ(memory_.readByte(handle, 0x02A00FFF), 3) << "opened, its memory reads";
+    }
+    memory_.closeGame(handle);
+    processes_.releaseGame();
+  }
+}
+
+TEST(DeniedStandInTest, AGameDenyingAccessFromItsStartIsHeldButOpensOnlyOnceItGrantsIt) {
+  StandInProcess game(L"--deny-access");
+  ASSERT_EQ(game.failure(), "");
+  Win32ProcessList processes;
+  Win32GameMemory memory;
+  const std::optional<ProcessRecord> held = processes.holdGame(static_cast<int32_t>(game.pid()));
+  ASSERT_TRUE(held.has_value());
+  EXPECT_EQ(held->exeName, "nfs.dat");
+  EXPECT_EQ(held->startTime, processStartTime(game.process()));
+  EXPECT_EQ(WaitForSingleObject(processes.heldGame(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  const GameHandle denied = memory.openGame(*held);
+  EXPECT_EQ(denied, nullptr);
+  memory.closeGame(denied);
+
+  ASSERT_TRUE(game.setAccess(stand_in::kFullAccess));
+  const GameHandle granted = memory.openGame(*held);
+  EXPECT_NE(granted, nullptr);
+  EXPECT_EQ(memory.readByte(granted, 0x02A00FFF), 3);
+  memory.closeGame(granted);
+}
+
 // --- single bytes ---
 
 TEST_F(StandInTest, ReadsEveryPlantedByte) {
@@ -162,11 +227,42 @@ TEST_F(StandInTest, WritesExactlyOneByteIntoTheStandIn) {
   {
     const GameSession game(memory_, record_);
     ASSERT_TRUE(game.isOpen());
-    memory_.writeByte(game.handle(), static_cast<int32_t>(kScratch), 0x5A);
+    EXPECT_TRUE(memory_.writeByte(game.handle(), static_cast<int32_t>(kScratch), 0x5A));
   }
   EXPECT_EQ(standIn_.ownByte(kScratch - 1), 0);
   EXPECT_EQ(standIn_.ownByte(kScratch), 0x5A);
   EXPECT_EQ(standIn_.ownByte(kScratch + 1), 0);
+}
+
+// Where nothing is mapped the write fails and says so; so does a page the
+// game gave back, which Wine still reports as committed.
+TEST_F(StandInTest, WritingWhereNothingIsMappedFails) {
+  constexpr uint32_t kGivenBack = platform_game::kPieces[1].base + 0x1000;
+  ASSERT_TRUE(standIn_.unmapPage(kGivenBack));
+  const GameSession game(memory_, record_);
+  ASSERT_TRUE(game.isOpen());
+  const std::optional<MemoryRegion> region = memory_.queryRegion(game.handle(), kGivenBack);
+  ASSERT_TRUE(region.has_value());
+  EXPECT_TRUE(region->committed) << "the page is reported as it was";
+  struct Case {
+    const char* where;
+    GameHandle handle;
+    uint32_t address;
+  };
+  const Case cases[] = {
+      {"the hole", game.handle(), kHole},
+      {"a page given back", game.handle(), kGivenBack + 0x10},
+      {"no handle", nullptr, kScratch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    EXPECT_FALSE(memory_.writeByte(c.handle, static_cast<int32_t>(c.address), 0x5A));
+    EXPECT_EQ(memory_.readByte(c.handle, static_cast<int32_t>(c.address)), std::nullopt);
+  }
+  EXPECT_EQ(standIn_.ownByte(kScratch), 0) << "the write without a handle went somewhere";
+  // The pages either side are untouched.
+  EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kGivenBack - 1)), 3);
+  EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kGivenBack + 0x1000)), 0);
 }
 
 // --- blocks and regions ---
@@ -335,19 +431,187 @@ TEST_F(EngineOverStandInTest, LockTickWritesThreeIntoTheStandIn) {
   TrainerState state = stateFor(record_);
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
-  onLockTick(state, memory_);
+  RecordingTrainerUi ui;
+  onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.ownByte(kLocked), kLockValue);
   EXPECT_EQ(standIn_.ownByte(kLocked + 1), std::nullopt);  // reserved, untouched
   EXPECT_EQ(standIn_.ownByte(kLocked - 1), 0);
+  EXPECT_TRUE(ui.statuses.empty());
+  EXPECT_TRUE(ui.cues.empty());
+  EXPECT_TRUE(ui.periods.empty()) << "the lock keeps running";
 }
 
+// The open fails for a record whose start time is not the live process's:
+// the lock stops and writes nothing, and keeps the address for the next press.
 TEST_F(EngineOverStandInTest, LockTickLeavesAProcessWithAnotherStartTimeAlone) {
   constexpr uint32_t kLocked = 0x02A02FFF;  // planted 2
   TrainerState state = stateFor({record_.pid, record_.exeName, record_.startTime + 1});
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
-  onLockTick(state, memory_);
+  RecordingTrainerUi ui;
+  onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.ownByte(kLocked), 2);
+  EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
+  EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
+  EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
+  EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(kLocked)});
+}
+
+// The game shuts the tool out under the lock: the lock stops, writes nothing
+// and keeps its address; once the game lets the tool in again, the address
+// is still there to write.
+TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAddress) {
+  constexpr uint32_t kLocked = 0x02A02FFF;  // planted 2
+  TrainerState state = stateFor(record_);
+  state.candidates = {static_cast<int32_t>(kLocked)};
+  state.candidateCount = 1;
+  state.firstPassPending = 0;
+  ASSERT_TRUE(standIn_.setAccess(stand_in::kListOnlyAccess));
+  RecordingTrainerUi ui;
+  onLockTick(state, ui, memory_);
+  EXPECT_EQ(standIn_.ownByte(kLocked), 2);
+  EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
+  EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
+  EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
+  EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(kLocked)});
+  EXPECT_EQ(state.candidateCount, 1);
+  EXPECT_EQ(state.firstPassPending, 0);
+
+  ASSERT_TRUE(standIn_.setAccess(stand_in::kFullAccess));
+  ui.clear();
+  onLockTick(state, ui, memory_);
+  EXPECT_EQ(standIn_.ownByte(kLocked), kLockValue);
+  EXPECT_TRUE(ui.statuses.empty());
+}
+
+// The lock reads before it writes. A byte that still holds a nitro count is
+// set to 3; one the game has put something else in, or whose page it gave
+// back, means the address is lost: the lock stops, the list goes, the next
+// press searches afresh, and nothing is written there any more.
+TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLosesTheAddress) {
+  constexpr uint32_t kGivenBack = 0x02A00FFF;  // planted 3
+  struct Case {
+    const char* situation;
+    uint32_t address;
+    std::optional<uint8_t> before;  // nullopt: the page is given back
+    bool kept;
+  };
+  const Case cases[] = {
+      {"spent to 0", kScratch, 0, true},
+      {"still 3", kScratch, 3, true},
+      {"1", kScratch, 1, true},
+      {"4, just above a nitro count", kScratch, 4, false},
+      {"200", kScratch, 200, false},
+      {"255", kScratch, 255, false},
+      {"page given back", kGivenBack, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    if (c.before) {
+      ASSERT_TRUE(standIn_.setOwnByte(c.address, *c.before));
+    } else {
+      ASSERT_TRUE(standIn_.unmapPage(c.address));
+    }
+    TrainerState state = stateFor(record_);
+    state.candidates = {static_cast<int32_t>(c.address)};
+    state.candidateCount = 1;
+    state.firstPassPending = 0;
+    RecordingTrainerUi ui;
+    onLockTick(state, ui, memory_);
+    if (c.kept) {
+      EXPECT_EQ(standIn_.ownByte(c.address), kLockValue);
+      EXPECT_TRUE(ui.statuses.empty());
+      EXPECT_TRUE(ui.cues.empty());
+      EXPECT_TRUE(ui.periods.empty());
+      EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(c.address)});
+      continue;
+    }
+    EXPECT_EQ(standIn_.ownByte(c.address), c.before);
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNitroAddressLost)});
+    EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
+    EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
+    EXPECT_TRUE(state.candidates.empty());
+    EXPECT_EQ(state.candidateCount, 0);
+    EXPECT_EQ(state.firstPassPending, 1);
+    // A tick still queued finds nothing to write.
+    ui.clear();
+    onLockTick(state, ui, memory_);
+    EXPECT_EQ(standIn_.ownByte(c.address), c.before);
+    EXPECT_TRUE(ui.statuses.empty());
+  }
+}
+
+// Detection holds the game whether or not it may be opened, and says which.
+// A count press on a game that cannot be opened changes nothing; once the
+// game lets the tool in, the next press runs the first pass.
+TEST_F(EngineOverStandInTest, DetectionHoldsAGameThatDeniesAccessAndPassesWaitForAccess) {
+  struct Case {
+    const char* access;
+    const char* sddl;
+    std::string_view status;
+    std::vector<Cue> cues;
+  };
+  const Case cases[] = {
+      {"denied", stand_in::kListOnlyAccess, texts::kNoGameAccess, {Cue::FailedCue}},
+      {"granted", stand_in::kFullAccess, texts::kGameRunning, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.access);
+    ASSERT_TRUE(standIn_.setAccess(c.sddl));
+    TrainerState state;
+    initPassState(state);
+    RecordingTrainerUi ui;
+    onDetectionTick(state, ui, processes_, memory_);
+    EXPECT_EQ(state.gameFound, 1);
+    EXPECT_EQ(state.gameProcess.pid, static_cast<int32_t>(standIn_.pid()));
+    EXPECT_EQ(state.gameProcess.startTime, record_.startTime);
+    EXPECT_NE(processes_.heldGame(), nullptr) << "the game is held to notice its exit";
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(c.status)});
+    EXPECT_EQ(ui.cues, c.cues);
+    EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟1, 0}}));
+    processes_.releaseGame();
+  }
+}
+
+TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessReturns) {
+  // Zero until the game puts 3 there: a first pass would then find it, a
+  // narrowing of the kept list cannot.
+  constexpr uint32_t kNewThree = 0x02A00100;
+  TrainerState state = stateFor(record_);
+  state.hotkeyId3 = 3;
+  const std::string found5 = std::string(texts::kResultsFound) + "5";
+  const std::string noAccess(texts::kNoGameAccess);
+  RecordingTrainerUi ui;
+  struct Step {
+    const char* what;
+    const char* sddl;
+    bool newThree;  // the game puts 3 at kNewThree first
+    std::string status;
+    size_t candidates;
+    int32_t firstPassPending;
+  };
+  // The stand-in holds 3 at five scanned addresses.
+  const Step steps[] = {
+      {"first press, denied", stand_in::kListOnlyAccess, false, noAccess, 0, 1},
+      {"first press, granted", stand_in::kFullAccess, false, found5, 5, 0},
+      {"second press, denied", stand_in::kListOnlyAccess, true, noAccess, 5, 0},
+      {"second press, granted: narrows the kept list", stand_in::kFullAccess, false, found5, 5, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.newThree) {
+      ASSERT_TRUE(standIn_.setOwnByte(kNewThree, 3));
+    }
+    ASSERT_TRUE(standIn_.setAccess(step.sddl));
+    ui.clear();
+    EXPECT_EQ(runHotkeyPass(state, ui, memory_, state.hotkeyId3), 1);
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{step.status});
+    EXPECT_EQ(ui.cues, std::vector<Cue>{step.status == found5 ? Cue::PassDoneCue : Cue::FailedCue});
+    EXPECT_EQ(state.candidates.size(), step.candidates);
+    EXPECT_EQ(state.candidateCount, static_cast<int32_t>(step.candidates));
+    EXPECT_EQ(state.firstPassPending, step.firstPassPending);
+  }
+  EXPECT_EQ(std::count(state.candidates.begin(), state.candidates.end(), static_cast<int32_t>(kNewThree)), 0);
 }
 
 }  // namespace

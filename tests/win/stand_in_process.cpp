@@ -20,7 +20,7 @@ std::wstring standInPath() {
 
 }  // namespace
 
-StandInProcess::StandInProcess() {
+StandInProcess::StandInProcess(const std::wstring& arguments) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE childIn = nullptr, ourIn = nullptr, childOut = nullptr, ourOut = nullptr;
   if (!CreatePipe(&childIn, &ourOut, &inherit, 0) || !CreatePipe(&ourIn, &childOut, &inherit, 0)) {
@@ -42,6 +42,7 @@ StandInProcess::StandInProcess() {
   PROCESS_INFORMATION info{};
   std::wstring path = standInPath();
   std::wstring commandLine = L"\"" + path + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
   if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       nullptr, &startup, &info)) {
     failure_ = "CreateProcessW of nfs.dat failed, error " + std::to_string(GetLastError());
@@ -105,6 +106,26 @@ std::optional<uint8_t> StandInProcess::ownByte(uint32_t address) {
   if (!answer || *answer == "none") return std::nullopt;
   return static_cast<uint8_t>(std::strtoul(answer->c_str(), nullptr, 16));
 }
+
+bool StandInProcess::command(const std::string& line) {
+  if (!send(line)) return false;
+  const std::optional<std::string> answer = readLine(kAnswerTimeoutMs);
+  return answer == "ok";
+}
+
+bool StandInProcess::setOwnByte(uint32_t address, uint8_t value) {
+  char line[40];
+  std::snprintf(line, sizeof line, "write %08x %02x", static_cast<unsigned>(address), unsigned{value});
+  return command(line);
+}
+
+bool StandInProcess::unmapPage(uint32_t address) {
+  char line[32];
+  std::snprintf(line, sizeof line, "unmap %08x", static_cast<unsigned>(address));
+  return command(line);
+}
+
+bool StandInProcess::setAccess(const std::string& sddl) { return command("access " + sddl); }
 
 bool StandInProcess::stop() {
   if (!process_) return true;

@@ -11,8 +11,9 @@
 
 class StandInProcess {
  public:
-  // Starts the stand-in and waits (bounded) for it to report ready.
-  StandInProcess();
+  // Starts the stand-in with these command-line arguments (see
+  // tests/support/console_stand_in.h) and waits (bounded) for it to report ready.
+  explicit StandInProcess(const std::wstring& arguments = L"");
   // Tells it to exit; ends it by force if it does not.
   ~StandInProcess();
   StandInProcess(const StandInProcess&) = delete;
@@ -26,12 +27,22 @@ class StandInProcess {
   // The byte at address as the stand-in reads it in its own memory; nullopt
   // when it holds no memory there or does not answer.
   std::optional<uint8_t> ownByte(uint32_t address);
+  // The stand-in, in its own memory, puts value at address; false where it
+  // holds no memory or does not answer.
+  bool setOwnByte(uint32_t address, uint8_t value);
+  // It takes the 4 KiB page holding address away: reads and writes of it from
+  // outside fail from then on, though the page is still reported as before.
+  bool unmapPage(uint32_t address);
+  // It sets the access list of its process (tests/support/process_access.h).
+  bool setAccess(const std::string& sddl);
 
   // Asks the stand-in to exit and waits for it; true once it has ended.
   bool stop();
 
  private:
   bool send(const std::string& line);
+  // Sends the command and waits (bounded) for its "ok".
+  bool command(const std::string& line);
   std::optional<std::string> readLine(DWORD timeoutMs);
 
   WinHandle process_;
