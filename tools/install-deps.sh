@@ -8,7 +8,7 @@
 #   install-deps.sh         the same as test
 set -euo pipefail
 
-build=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
+build=(cmake make zip g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
 test=(g++ googletest libgtest-dev libbenchmark-dev
       wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3)
 
