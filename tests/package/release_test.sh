@@ -20,6 +20,8 @@ digest() { sha256sum "$1" | cut -d' ' -f1; }
 
 rm -rf "$first" "$second"
 mkdir -p "$work"
+# The commit's date, as the builds should find it.
+epoch=$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/cmake/source_date_epoch.cmake")
 start=$SECONDS
 bash "$source_dir/tools/build-release.sh" "$first" >"$work/first.log" 2>&1 ||
   { cat "$work/first.log" >&2; fail "the first release build failed"; }
@@ -43,7 +45,6 @@ done
 
 # Every entry dated by the commit (a zip keeps local time to two seconds,
 # rounded either way; the release writes UTC).
-epoch=$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/cmake/source_date_epoch.cmake")
 "$python" - "$first/$zip_name" "$epoch" <<'PY' || fail "the zip is not dated by the commit"
 import datetime, sys, zipfile
 expected = datetime.datetime.fromtimestamp(int(sys.argv[2]), datetime.timezone.utc)
