@@ -1,10 +1,18 @@
 # The player's zip, veltrane-<version>-win32.zip: veltrane.exe, the guide in
-# Simplified Chinese as README.txt, and SHA256SUMS over both. Made by CPack's
-# ZIP generator from the tree alone: `cmake --build <dir> --target package`.
+# Simplified Chinese as README.txt, and SHA256SUMS over both, made from the
+# tree alone by `cmake --build <dir> --target package` (and by every full
+# build). The same commit gives the same zip, byte for byte, wherever and
+# whenever it is built; see write_zip.cmake and reproducible.cmake.
 set(VELTRANE_GUIDE ${PROJECT_SOURCE_DIR}/docs/player_guide.txt)
 set(VELTRANE_GUIDE_NAME README.txt)
 set(VELTRANE_SUMS ${CMAKE_BINARY_DIR}/package/SHA256SUMS)
+set(VELTRANE_ZIP ${CMAKE_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip)
+set(VELTRANE_SOURCE_DATE ${CMAKE_BINARY_DIR}/package/source_date_epoch)
 
+find_program(VELTRANE_ZIP_PROGRAM zip REQUIRED)
+
+# Each of the steps below names every input it reads: a step that missed one
+# would leave a stale file in a reused build tree, though a fresh one is right.
 add_custom_command(
   OUTPUT ${VELTRANE_SUMS}
   COMMAND ${CMAKE_COMMAND}
@@ -14,21 +22,27 @@ add_custom_command(
   DEPENDS veltrane ${VELTRANE_GUIDE} ${CMAKE_CURRENT_LIST_DIR}/write_sha256sums.cmake
   COMMENT "Writing SHA256SUMS"
   VERBATIM)
-add_custom_target(package_sums ALL DEPENDS ${VELTRANE_SUMS})
 
-install(TARGETS veltrane RUNTIME DESTINATION .)
-install(FILES ${VELTRANE_GUIDE} DESTINATION . RENAME ${VELTRANE_GUIDE_NAME})
-install(FILES ${VELTRANE_SUMS} DESTINATION .)
+# The zip's date: looked up on every build, the file rewritten only when a new
+# commit changes it.
+add_custom_target(package_source_date
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUT=${VELTRANE_SOURCE_DATE}
+          -P ${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake
+  BYPRODUCTS ${VELTRANE_SOURCE_DATE}
+  VERBATIM)
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
-# Kept apart: include(CPack) leaves CPACK_PACKAGE_FILE_NAME set to the source
-# package's name.
-set(VELTRANE_ZIP ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip)
-# The three files at the zip's top: Explorer's "Extract All" already makes a
-# folder named after the zip.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-include(CPack)
+add_custom_command(
+  OUTPUT ${VELTRANE_ZIP}
+  COMMAND ${CMAKE_COMMAND}
+          "-DZIP=${VELTRANE_ZIP_PROGRAM}"
+          "-DOUT=${VELTRANE_ZIP}"
+          "-DSTAGE=${CMAKE_BINARY_DIR}/package/zip"
+          "-DEPOCH_FILE=${VELTRANE_SOURCE_DATE}"
+          "-DFILES=$<TARGET_FILE:veltrane>=$<TARGET_FILE_NAME:veltrane>;${VELTRANE_GUIDE}=${VELTRANE_GUIDE_NAME};${VELTRANE_SUMS}=SHA256SUMS"
+          -P ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake
+  DEPENDS veltrane ${VELTRANE_GUIDE} ${VELTRANE_SUMS} ${VELTRANE_SOURCE_DATE}
+          ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake
+  COMMENT "Writing ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip"
+  VERBATIM)
+add_custom_target(package ALL DEPENDS ${VELTRANE_ZIP})
+add_dependencies(package package_source_date)

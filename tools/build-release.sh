@@ -2,11 +2,17 @@
 # Builds the player's zip, build/release/veltrane-<version>-win32.zip
 # (veltrane.exe, the guide README.txt, SHA256SUMS), from the tree alone.
 # Installs only the build set of tools/install-deps.sh: no Wine, no test tools.
+#   tools/build-release.sh [BUILD_DIR]   default: build/release
+# The same commit gives the same exe and zip, byte for byte, in any build
+# directory and at any time; the release's date is the commit's
+# (SOURCE_DATE_EPOCH, unless the caller sets it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/release
+build=${1:-$root/build/release}
 
 bash "$root/tools/install-deps.sh" build
+SOURCE_DATE_EPOCH=$(cmake -DSOURCE_DIR="$root" -P "$root/cmake/source_date_epoch.cmake")
+export SOURCE_DATE_EPOCH
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$build" --target package -j "$(nproc)"

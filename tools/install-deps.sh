@@ -8,7 +8,7 @@
 #   install-deps.sh         the same as test
 set -euo pipefail
 
-build=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
+build=(cmake make zip g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
 test=(g++ googletest libgtest-dev libbenchmark-dev
       wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3)
 
@@ -24,8 +24,19 @@ for p in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# Installing needs root: as root directly, else through sudo. Without either,
+# stop before anything is changed rather than leave the machine half set up.
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "$0: these Debian packages are missing: ${missing[*]}" >&2
+    echo "Installing them needs root, and this user is not root and has no sudo." >&2
+    echo "Nothing was installed. Run this again as root, or install sudo and give" >&2
+    echo "this user the right to use it, or install the packages above as root." >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
 echo "installing: ${missing[*]}"
 # Only 32-bit Wine needs the i386 architecture.
 if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then

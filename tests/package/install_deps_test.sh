@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# tools/install-deps.sh against stand-ins for dpkg-query, dpkg, apt-get and
+# sudo, on a PATH that holds nothing else; the stand-ins log every call that
+# would change the machine. A user who is not root and has no sudo is told so
+# and nothing is installed; with sudo, or as root, the packages are.
+#   install_deps_test.sh SOURCE_DIR
+set -euo pipefail
+script=$1/tools/install-deps.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+
+# A user other than root: this one when it is not root, else nobody.
+as_user=()
+[ "$(id -u)" -ne 0 ] || as_user=("$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups)
+
+# stand_in DIR NAME BODY: an executable NAME in DIR running BODY.
+stand_in() {
+  printf '#!/bin/bash\n%s\n' "$3" >"$1/$2"
+  chmod 755 "$1/$2"
+}
+for bin in no-sudo with-sudo; do
+  mkdir -p "$work/$bin"
+  for tool in grep id; do ln -s "$(command -v "$tool")" "$work/$bin/$tool"; done
+  # INSTALLED=all: every package is installed; otherwise none is.
+  stand_in "$work/$bin" dpkg-query '[ "$INSTALLED" = all ] && echo "install ok installed"; exit 0'
+  stand_in "$work/$bin" dpkg \
+    '[ "$1" = --print-foreign-architectures ] && exit 0; echo "dpkg $1 $2" >>"$LOG"'
+  stand_in "$work/$bin" apt-get 'echo "apt-get $1" >>"$LOG"'
+done
+stand_in "$work/with-sudo" sudo 'echo sudo >>"$LOG"; exec "$@"'
+
+installs="dpkg --add-architecture i386;apt-get update;apt-get install"
+with_sudo="sudo;dpkg --add-architecture i386;sudo;apt-get update;sudo;apt-get install"
+# user|PATH|packages installed|exit code|the calls logged, in order|text in the output
+cases=(
+  "user|no-sudo|none|1||is not root and has no sudo"
+  "user|no-sudo|all|0||"
+  "user|with-sudo|none|0|$with_sudo|installing:"
+)
+[ "$(id -u)" -ne 0 ] || cases+=("root|no-sudo|none|0|$installs|installing:")
+
+failures=0
+for case in "${cases[@]}"; do
+  IFS='|' read -r who bin installed want_rc want_calls want_text <<<"$case"
+  log=$work/log
+  : >"$log"
+  chmod 666 "$log"
+  runner=()
+  [ "$who" = root ] || runner=("${as_user[@]}")
+  rc=0
+  out=$(env -i PATH="$work/$bin" LOG="$log" INSTALLED="$installed" \
+    "${runner[@]}" /bin/bash "$script" test 2>&1) || rc=$?
+  calls=$(paste -sd ';' "$log")
+  problems=()
+  [ "$rc" -eq "$want_rc" ] || problems+=("exit code $rc, not $want_rc;")
+  [ "$calls" = "$want_calls" ] || problems+=("calls [$calls], not [$want_calls];")
+  [[ "$out" == *"$want_text"* ]] || problems+=("no \"$want_text\" in the output")
+  if [ ${#problems[@]} -eq 0 ]; then
+    echo "ok: $who, $bin, installed: $installed"
+  else
+    echo "FAIL: $who, $bin, installed: $installed: ${problems[*]}"
+    printf '%s\n' "$out" | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+done
+[ "$failures" -eq 0 ]
