@@ -15,16 +15,16 @@
 
 inline constexpr uint32_t kPageSize = 0x1000;
 // Largest single read of memory that may not be readable throughout. Under
-// Wine a read that fails after a readable start costs 0.1 to 0.5 us for each
-// byte before the failure (Wine then fetches the span word by word), so
+// Wine a read that fails after a readable start costs in proportion to the
+// bytes before the failure (Wine then fetches the span word by word), so
 // blocks stay modest; a read that fails at its first page costs no more than
-// one that succeeds.
+// one that succeeds (bench_scan's Ef).
 inline constexpr uint32_t kBlockSize = 0x10000;
 // Largest single read of memory the system reports readable, where a read is
-// expected to succeed. Each call saved is worth tens of microseconds; at this
-// size the call's own cost is a few percent of the copy, while every page of
-// a buffer new to the pass costs 3 to 4 us under Wine the first time a read
-// fills it, so a larger buffer would buy nothing.
+// expected to succeed. Each call saved is a cross-process round trip; at this
+// size the call's own cost is small against the copy (bench_scan's R), while
+// every page of a buffer new to the pass costs more the first time a read
+// fills it (F against Fn), so a larger buffer would buy nothing.
 inline constexpr uint32_t kLargestRead = 0x100000;
 
 inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }

@@ -1,5 +1,6 @@
 #include "ui/hotkeys.h"
 
+#include "engine/hotkey_pass.h"
 #include "ui/gbk_text.h"
 
 void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {

@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
     std::next_permutation(std::begin(order), std::end(order));
   }
   // The whole-range read runs on its own: interleaved with the others it
-  // made them slower for longer than one step (B by about 30 % in one run),
-  // which no rotation evens out.
+  // made them slower for longer than one step (B among them), which no
+  // rotation evens out.
   for (int r = 0; r < reps; ++r) {
     a.add(timeMs([&] { wholeRead = readAll(game, {kFirst, kEnd}, whole.data()) && wholeRead; }));
   }

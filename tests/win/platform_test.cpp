@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/hotkey_pass.h"
 #include "engine/game_session.h"
 #include "engine/lock.h"
 #include "engine/readable_memory.h"
