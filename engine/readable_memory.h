@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/game_session.h"
+#include "engine/scoped_game_handle.h"
 
 inline constexpr uint32_t kPageSize = 0x1000;
 // Largest single read of memory that may not be readable throughout. Under
@@ -47,33 +47,33 @@ struct CommittedRange {
 // (Windows) or reads as zeros (Wine), so no byte there can equal a nitro count
 // of 1 to 3. Where the system cannot describe the memory, it is kept, and not
 // reported readable.
-std::vector<CommittedRange> committedRanges(const GameSession& game, AddressRange range);
+std::vector<CommittedRange> committedRanges(const ScopedGameHandle& game, AddressRange range);
 
 // Called for each readable piece, ascending: its first address, its bytes.
-using ReadableBytes = std::function<void(uint32_t address, const uint8_t* bytes, size_t size)>;
+using PieceVisitor = std::function<void(uint32_t address, const uint8_t* bytes, size_t size)>;
 
 class BlockReader {
  public:
   // bufferSize: the largest read expected; a larger one makes room for itself.
-  BlockReader(const GameSession& game, size_t bufferSize);
+  BlockReader(const ScopedGameHandle& game, size_t bufferSize);
 
   // Reports every readable byte of range to visit, in ascending order, from
   // reads of at most blockSize bytes (a multiple of kPageSize). A read that
   // stops short goes on page by page from where it stopped; a page whose read
   // fails is skipped.
-  void read(AddressRange range, uint32_t blockSize, const ReadableBytes& visit);
+  void read(AddressRange range, uint32_t blockSize, const PieceVisitor& visit);
 
   // The same for a range the system reports readable: reads of up to
   // kLargestRead, so that a region costs one call. Where one stops short all
   // the same, the rest of it is read as read() reads, in kBlockSize blocks,
   // and false is returned.
-  bool readReportedReadable(AddressRange range, const ReadableBytes& visit);
+  bool readReportedReadable(AddressRange range, const PieceVisitor& visit);
 
  private:
   // One read of [address, end); returns how many leading bytes came.
-  size_t readSpan(uint32_t address, uint32_t end, const ReadableBytes& visit);
+  size_t readSpan(uint32_t address, uint32_t end, const PieceVisitor& visit);
 
-  const GameSession& game_;
+  const ScopedGameHandle& game_;
   size_t bufferSize_;
   // Every read overwrites what it reports, so the buffer starts unfilled.
   std::unique_ptr<uint8_t[]> buffer_;
