@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/hotkey_pass.h"
 #include "engine/byte_match.h"
 #include "engine/scan.h"
 

@@ -44,5 +44,8 @@ add_custom_command(
           ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake
   COMMENT "Writing ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip"
   VERBATIM)
+# A tree that CPack configured once reserves the name "package" while its
+# config file is there; the zip is made without CPack now.
+file(REMOVE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
 add_custom_target(package ALL DEPENDS ${VELTRANE_ZIP})
 add_dependencies(package package_source_date)

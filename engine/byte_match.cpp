@@ -36,7 +36,7 @@ constexpr BitPositions kBitPositions = makeBitPositions();
 
 // Writes the addresses of the eight bytes whose matches are the bits of mask;
 // always stores eight entries, returns the end of the ones that count.
-inline int32_t* writePart(int32_t* next, uint32_t mask, __m128i address) {
+inline int32_t* storeMatchAddresses(int32_t* next, uint32_t mask, __m128i address) {
   const __m128i* positions =
       reinterpret_cast<const __m128i*>(kBitPositions.positions[mask].data());
   _mm_storeu_si128(reinterpret_cast<__m128i*>(next),
@@ -65,13 +65,13 @@ int32_t* writeMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t
         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, needle))) << 16;
     if (mask == 0) continue;
     __m128i address = _mm_set1_epi32(static_cast<int32_t>(firstAddress + i));
-    next = writePart(next, mask & 0xFF, address);
+    next = storeMatchAddresses(next, mask & 0xFF, address);
     address = _mm_add_epi32(address, eight);
-    next = writePart(next, (mask >> 8) & 0xFF, address);
+    next = storeMatchAddresses(next, (mask >> 8) & 0xFF, address);
     address = _mm_add_epi32(address, eight);
-    next = writePart(next, (mask >> 16) & 0xFF, address);
+    next = storeMatchAddresses(next, (mask >> 16) & 0xFF, address);
     address = _mm_add_epi32(address, eight);
-    next = writePart(next, mask >> 24, address);
+    next = storeMatchAddresses(next, mask >> 24, address);
   }
 #endif
   for (; i < size; ++i) {

@@ -1,6 +1,6 @@
 #include "engine/detection.h"
 
-#include "engine/game_session.h"
+#include "engine/scoped_game_handle.h"
 #include "engine/new_search.h"
 #include "resources/texts.h"
 
@@ -34,7 +34,7 @@ void onDetectionTick(TrainerState& state, TrainerUi& ui, ProcessList& processes,
   // The listing's open asks for little; a game run with more rights than this
   // program refuses the open the passes and the lock need. The game stays
   // held all the same, so that its exit is noticed.
-  if (GameSession(memory, state.gameProcess).isOpen()) {
+  if (ScopedGameHandle(memory, state.gameProcess).isOpen()) {
     ui.showStatus(texts::kGameRunning);
   } else {
     ui.showStatus(texts::kNoGameAccess);

@@ -1,9 +1,10 @@
+#include "engine/hotkey_pass.h"
+
 #include <string>
 
 #include "engine/lock.h"
 #include "engine/new_search.h"
 #include "engine/scan.h"
-#include "engine/trainer_state.h"
 #include "resources/texts.h"
 
 void initPassState(TrainerState& state) {

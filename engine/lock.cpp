@@ -1,6 +1,6 @@
 #include "engine/lock.h"
 
-#include "engine/game_session.h"
+#include "engine/scoped_game_handle.h"
 #include "engine/new_search.h"
 #include "resources/texts.h"
 
@@ -12,7 +12,7 @@ void lockNitro(TrainerState&, TrainerUi& ui) {
 
 void onLockTick(TrainerState& state, TrainerUi& ui, GameMemory& memory) {
   if (state.candidates.empty()) return;
-  GameSession game(memory, state.gameProcess);
+  ScopedGameHandle game(memory, state.gameProcess);
   if (!game.isOpen()) {
     // The address may still be right; only the access is gone.
     ui.setTimerPeriod(Timer::时钟2, 0);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-std::vector<CommittedRange> committedRanges(const GameSession& game, AddressRange range) {
+std::vector<CommittedRange> committedRanges(const ScopedGameHandle& game, AddressRange range) {
   std::vector<CommittedRange> ranges;
   auto keep = [&](uint32_t begin, uint32_t end, bool readable) {
     if (!ranges.empty() && ranges.back().range.end == begin &&
@@ -29,12 +29,12 @@ std::vector<CommittedRange> committedRanges(const GameSession& game, AddressRang
   return ranges;
 }
 
-BlockReader::BlockReader(const GameSession& game, size_t bufferSize)
+BlockReader::BlockReader(const ScopedGameHandle& game, size_t bufferSize)
     : game_(game),
       bufferSize_(bufferSize),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)) {}
 
-size_t BlockReader::readSpan(uint32_t address, uint32_t end, const ReadableBytes& visit) {
+size_t BlockReader::readSpan(uint32_t address, uint32_t end, const PieceVisitor& visit) {
   const size_t wanted = end - address;
   if (wanted > bufferSize_) {
     buffer_ = std::make_unique_for_overwrite<uint8_t[]>(wanted);
@@ -46,7 +46,7 @@ size_t BlockReader::readSpan(uint32_t address, uint32_t end, const ReadableBytes
   return got;
 }
 
-void BlockReader::read(AddressRange range, uint32_t blockSize, const ReadableBytes& visit) {
+void BlockReader::read(AddressRange range, uint32_t blockSize, const PieceVisitor& visit) {
   if (!game_.isOpen()) return;
   uint32_t address = range.begin;
   while (address < range.end) {
@@ -63,7 +63,7 @@ void BlockReader::read(AddressRange range, uint32_t blockSize, const ReadableByt
   }
 }
 
-bool BlockReader::readReportedReadable(AddressRange range, const ReadableBytes& visit) {
+bool BlockReader::readReportedReadable(AddressRange range, const PieceVisitor& visit) {
   if (!game_.isOpen()) return false;
   bool whole = true;
   uint32_t address = range.begin;

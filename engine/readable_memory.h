@@ -11,20 +11,20 @@
 #include <memory>
 #include <vector>
 
-#include "engine/game_session.h"
+#include "engine/scoped_game_handle.h"
 
 inline constexpr uint32_t kPageSize = 0x1000;
 // Largest single read of memory that may not be readable throughout. Under
-// Wine a read that fails after a readable start costs 0.1 to 0.5 us for each
-// byte before the failure (Wine then fetches the span word by word), so
+// Wine a read that fails after a readable start costs in proportion to the
+// bytes before the failure (Wine then fetches the span word by word), so
 // blocks stay modest; a read that fails at its first page costs no more than
-// one that succeeds.
+// one that succeeds (bench_scan's Ef).
 inline constexpr uint32_t kBlockSize = 0x10000;
 // Largest single read of memory the system reports readable, where a read is
-// expected to succeed. Each call saved is worth tens of microseconds; at this
-// size the call's own cost is a few percent of the copy, while every page of
-// a buffer new to the pass costs 3 to 4 us under Wine the first time a read
-// fills it, so a larger buffer would buy nothing.
+// expected to succeed. Each call saved is a cross-process round trip; at this
+// size the call's own cost is small against the copy (bench_scan's R), while
+// every page of a buffer new to the pass costs more the first time a read
+// fills it (F against Fn), so a larger buffer would buy nothing.
 inline constexpr uint32_t kLargestRead = 0x100000;
 
 inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }
@@ -47,33 +47,33 @@ struct CommittedRange {
 // (Windows) or reads as zeros (Wine), so no byte there can equal a nitro count
 // of 1 to 3. Where the system cannot describe the memory, it is kept, and not
 // reported readable.
-std::vector<CommittedRange> committedRanges(const GameSession& game, AddressRange range);
+std::vector<CommittedRange> committedRanges(const ScopedGameHandle& game, AddressRange range);
 
 // Called for each readable piece, ascending: its first address, its bytes.
-using ReadableBytes = std::function<void(uint32_t address, const uint8_t* bytes, size_t size)>;
+using PieceVisitor = std::function<void(uint32_t address, const uint8_t* bytes, size_t size)>;
 
 class BlockReader {
  public:
   // bufferSize: the largest read expected; a larger one makes room for itself.
-  BlockReader(const GameSession& game, size_t bufferSize);
+  BlockReader(const ScopedGameHandle& game, size_t bufferSize);
 
   // Reports every readable byte of range to visit, in ascending order, from
   // reads of at most blockSize bytes (a multiple of kPageSize). A read that
   // stops short goes on page by page from where it stopped; a page whose read
   // fails is skipped.
-  void read(AddressRange range, uint32_t blockSize, const ReadableBytes& visit);
+  void read(AddressRange range, uint32_t blockSize, const PieceVisitor& visit);
 
   // The same for a range the system reports readable: reads of up to
   // kLargestRead, so that a region costs one call. Where one stops short all
   // the same, the rest of it is read as read() reads, in kBlockSize blocks,
   // and false is returned.
-  bool readReportedReadable(AddressRange range, const ReadableBytes& visit);
+  bool readReportedReadable(AddressRange range, const PieceVisitor& visit);
 
  private:
   // One read of [address, end); returns how many leading bytes came.
-  size_t readSpan(uint32_t address, uint32_t end, const ReadableBytes& visit);
+  size_t readSpan(uint32_t address, uint32_t end, const PieceVisitor& visit);
 
-  const GameSession& game_;
+  const ScopedGameHandle& game_;
   size_t bufferSize_;
   // Every read overwrites what it reports, so the buffer starts unfilled.
   std::unique_ptr<uint8_t[]> buffer_;

@@ -1,123 +1,27 @@
 #include "engine/scan.h"
 
-#include <algorithm>
-
 #include "engine/byte_match.h"
-#include "engine/readable_memory.h"
+#include "engine/scan_passes.h"
 #include "engine/scan_search.h"
 
 namespace {
 
-// Candidate pages at most this far apart are read in one block: copying a
-// few unneeded pages costs less than another read call.
-constexpr uint32_t kMergeGap = 4 * kPageSize;
-
-// Largest read of the narrowing. Its pages were all read by the first pass,
-// so a failure partway through, the case that makes long reads costly, is
-// rarer than there; fewer calls matter more.
-constexpr uint32_t kNarrowBlockSize = 2 * kBlockSize;
-
-// Room made for the first pass's results before it starts, as a share of the
-// bytes it reads: more than game data usually yields for one value, so the
-// list is seldom copied while it grows. Room that stays unused is never
-// touched and costs no memory.
-constexpr uint32_t kBytesPerReservedCandidate = 8;
-
-// The pages that hold candidates, grouped into reads of at most kNarrowBlockSize.
-std::vector<AddressRange> candidatePageSpans(const CandidateList& candidates) {
-  std::vector<AddressRange> spans;
-  for (size_t i = 0; i < candidates.size();) {
-    const uint32_t page = pageStart(static_cast<uint32_t>(candidates[i]));
-    if (!spans.empty() && page - spans.back().end <= kMergeGap &&
-        page + kPageSize - spans.back().begin <= kNarrowBlockSize) {
-      spans.back().end = page + kPageSize;
-    } else {
-      spans.push_back({page, page + kPageSize});
-    }
-    i = firstAtOrAbove(candidates, i + 1, page + kPageSize);
+struct EngineParts {
+  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value,
+                            uint32_t firstAddress, CandidateList& out) {
+    ::appendMatches(bytes, size, value, firstAddress, out);
   }
-  return spans;
-}
+  static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
+    return ::firstAtOrAbove(candidates, from, address);
+  }
+};
 
 }  // namespace
 
 bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
-  GameSession game(memory, state.gameProcess);
-  if (!game.isOpen()) return false;
-  if (state.scanLength <= 0) return true;
-  const uint32_t first = static_cast<uint32_t>(kScanBase) + 1;
-  const AddressRange scanned{first, first + static_cast<uint32_t>(state.scanLength)};
-
-  const std::vector<CommittedRange> ranges = committedRanges(game, scanned);
-  size_t bytes = 0;
-  size_t largestRead = kBlockSize;
-  for (const CommittedRange& committed : ranges) {
-    const size_t size = committed.range.end - committed.range.begin;
-    bytes += size;
-    if (committed.reportedReadable) {
-      largestRead = std::max(largestRead, std::min<size_t>(size, kLargestRead));
-    }
-  }
-  const size_t before = state.candidates.size();
-  state.candidates.reserve(before + bytes / kBytesPerReservedCandidate);
-
-  BlockReader reader(game, largestRead);
-  const ReadableBytes compare = [&](uint32_t address, const uint8_t* read, size_t size) {
-    appendMatches(read, size, n, address, state.candidates);
-  };
-  // Once memory reported readable fails to read, the reports are not trusted
-  // for the rest of the pass: under Wine such memory was taken away behind the
-  // system's back, and more of it may be, where each failed large read costs
-  // milliseconds.
-  bool trustReports = true;
-  for (const CommittedRange& committed : ranges) {
-    if (committed.reportedReadable && trustReports) {
-      trustReports = reader.readReportedReadable(committed.range, compare);
-    } else {
-      reader.read(committed.range, kBlockSize, compare);
-    }
-  }
-  state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
-  return true;
+  return firstPassWith<EngineParts>(state, memory, n);
 }
 
 bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
-  GameSession game(memory, state.gameProcess);
-  if (!game.isOpen()) return false;
-  CandidateList& candidates = state.candidates;
-  if (candidates.empty()) return true;
-
-  // Survivors are moved down in place; they keep their order, and the slot
-  // written never lies above the one read.
-  size_t kept = 0;
-  // The candidates' pages are read as they are, without asking which are
-  // still committed: that walk costs more calls than it could save, and a
-  // read gives each candidate the outcome its one-byte read would.
-  // Pieces arrive in ascending order, so one walk over the list suffices;
-  // a candidate that no piece covers could not be read.
-  size_t next = 0;
-  BlockReader reader(game, kNarrowBlockSize);
-  for (const AddressRange& span : candidatePageSpans(candidates)) {
-    reader.read(span, kNarrowBlockSize, [&](uint32_t address, const uint8_t* bytes, size_t size) {
-      // Candidates below the piece could not be read and are dropped. The
-      // loop runs over exactly the candidates the piece holds, so it tests
-      // no end address and its values fit a 32-bit build's registers.
-      const size_t from = firstAtOrAbove(candidates, next, address);
-      const size_t to = firstAtOrAbove(candidates, from, address + static_cast<uint32_t>(size));
-      const int32_t* in = candidates.data() + from;
-      const int32_t* const stop = candidates.data() + to;
-      int32_t* out = candidates.data() + kept;
-      const uint8_t value = n;
-      while (in != stop) {
-        const int32_t candidate = *in++;
-        *out = candidate;
-        out += bytes[static_cast<uint32_t>(candidate) - address] == value;
-      }
-      next = to;
-      kept = static_cast<size_t>(out - candidates.data());
-    });
-  }
-  state.candidateCount -= static_cast<int32_t>(candidates.size() - kept);
-  candidates.resize(kept);
-  return true;
+  return narrowPassWith<EngineParts>(state, memory, n);
 }

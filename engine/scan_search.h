@@ -10,7 +10,8 @@
 // Position of the first candidate at or above address, at or after `from`:
 // steps that double from `from`, then a binary search in the last step, a few
 // compares where a linear search walks every candidate.
-// With a linear search, narrowing 200,000 candidates under Wine takes 1.15× as long (bench_forms).
+// Worth it on narrowing many candidates: bench_forms' D200000 of the linear
+// search against the build as it is.
 inline size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
   size_t step = 1;
   size_t low = from;

@@ -1,4 +1,6 @@
-// The trainer's whole state and the operations that drive it.
+// The trainer's whole state and what the engine needs from outside it. The
+// handlers that drive it are declared beside their code: hotkey_pass.h,
+// detection.h, lock.h.
 //
 // The engine is platform-free: it sees the window only through TrainerUi and
 // the game only through GameMemory and ProcessList. Every handler runs on the
@@ -121,14 +123,3 @@ struct TrainerState {
   ProcessRecord gameProcess;
   CandidateList candidates;
 };
-
-// Called once after the hotkeys are registered.
-void initPassState(TrainerState& state);
-
-// Answers one hotkey message. A count press runs a first pass when none has
-// read the game yet or no candidate is left, and narrows otherwise; a pass
-// that cannot open the game changes no candidate and says so. The new-search
-// hotkey forgets every candidate. Returns 0 when the game is not yet detected
-// or a pass is already running, 1 otherwise (also for an unknown identifier).
-int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
-                      int32_t hotkeyId);

@@ -5,7 +5,6 @@
 namespace {
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
 
 // A user32 function by name, nullptr where this Windows lacks it.
 template <typename Function>
@@ -33,10 +32,13 @@ UINT dpiOfWindow(HWND window) {
   return systemDpi();
 }
 
-bool messageFontForDpi(UINT dpi, LOGFONTW& font) {
+bool messageFontForDpi(UINT dpi, LOGFONTW& font, SystemParametersForDpi ask) {
   NONCLIENTMETRICSW metrics{};
+  // Windows fails the call unless the structure states its size; Wine
+  // answers either way.
   metrics.cbSize = sizeof metrics;
-  const auto forDpi = user32Function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
+  const SystemParametersForDpi forDpi =
+      ask != nullptr ? ask : user32Function<SystemParametersForDpi>("SystemParametersInfoForDpi");
   // Without it the process is system-aware, and the plain call answers for
   // the system's DPI, the only one its windows get.
   const UINT size = sizeof metrics;

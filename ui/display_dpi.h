@@ -9,6 +9,11 @@
 // The window's monitor's DPI under per-monitor awareness, else the system's.
 UINT dpiOfWindow(HWND window);
 
+// SystemParametersInfoForDpi's form.
+using SystemParametersForDpi = BOOL(WINAPI*)(UINT action, UINT size, void* data, UINT winIni,
+                                             UINT dpi);
+
 // The system's message-box font at dpi; false when the system would not
-// describe it.
-bool messageFontForDpi(UINT dpi, LOGFONTW& font);
+// describe it. ask stands in for SystemParametersInfoForDpi; nullptr takes
+// the system's, or SystemParametersInfoW where this Windows lacks it.
+bool messageFontForDpi(UINT dpi, LOGFONTW& font, SystemParametersForDpi ask = nullptr);

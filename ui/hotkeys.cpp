@@ -1,5 +1,6 @@
 #include "ui/hotkeys.h"
 
+#include "engine/hotkey_pass.h"
 #include "ui/gbk_text.h"
 
 void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
@@ -10,10 +11,10 @@ void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
   for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
     const HotkeyRow& hotkey = kHotkeyRows[row];
     registered_[row] = RegisterHotKey(owner, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0;
-    state.*hotkey.slot = registered_[row] ? hotkey.id : 0;
+    state.*hotkey.storedIn = registered_[row] ? hotkey.id : 0;
   }
   for (const HotkeyRow& hotkey : kHotkeyRows) {
-    if (state.*hotkey.slot == 0) {
+    if (state.*hotkey.storedIn == 0) {
       // No caption of its own: the system's default title is shown.
       MessageBoxW(owner, fromGbk(*hotkey.failureText).c_str(), nullptr, MB_ICONINFORMATION | MB_OK);
       break;

@@ -16,7 +16,7 @@ struct HotkeyRow {
   int32_t id;  // the identifier WM_HOTKEY carries in wParam; never 0
   UINT modifiers;
   UINT virtualKey;  // the top-row digit keys' codes are their characters
-  int32_t TrainerState::*slot;  // where the identifier is stored, 0 on failure
+  int32_t TrainerState::*storedIn;  // where the identifier is stored, 0 on failure
   const std::string_view* failureText;  // the message box when registration fails
 };
 

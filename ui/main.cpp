@@ -22,5 +22,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   if (!window.create(instance, showCommand)) return 1;
   window.onWindowCreated();
   // The game, once found, is held until it exits; its exit goes to the engine.
-  return runMessageLoop([&] { return processes.heldGame(); }, [&] { window.onGameExited(); });
+  return runMessageLoop([&] { return processes.heldGame(); }, [&] { window.reportGameExit(); });
 }

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "engine/detection.h"
+#include "engine/hotkey_pass.h"
 #include "engine/lock.h"
 #include "resources/texts.h"
 #include "ui/cues.h"
@@ -34,8 +35,8 @@ int textHeight(HFONT font, const std::wstring& text, int width) {
 
 // The table scaled to dpi; a label whose initial text needs more height in
 // font than the scaled height gets it. Rounded font sizes do not follow the
-// scale exactly: under Wine at 144 DPI the help text needs 280 pixels where
-// the scale gives 276.
+// scale exactly, so at some scales the help text needs a few pixels more than
+// the scaled label has (the display-scale tests hold every text's fit).
 MainWindowLayout layoutAt(UINT dpi, HFONT font) {
   MainWindowLayout layout{scaleToDpi(kMainWindowPlacement, dpi), {}};
   for (size_t row = 0; row < kLabelRows.size(); ++row) {
@@ -100,8 +101,8 @@ void MainWindow::onWindowCreated() {
   started_ = true;
 }
 
-void MainWindow::onGameExited() {
-  ::onGameExited(state_, *this, processes_);
+void MainWindow::reportGameExit() {
+  onGameExited(state_, *this, processes_);
   cues_.playRequested();
 }
 
@@ -146,7 +147,9 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       onTimer(wParam);
       return 0;
     case WM_HOTKEY:
-      return onHotkey(wParam);
+      onHotkeyMessage(state_, *this, memory_, wParam);
+      cues_.playRequested();
+      return 0;
     case WM_CTLCOLORSTATIC:
       return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_DPICHANGED:
@@ -193,12 +196,6 @@ void MainWindow::onTimer(WPARAM timerId) {
       break;
   }
   cues_.playRequested();
-}
-
-LRESULT MainWindow::onHotkey(WPARAM wParam) {
-  onHotkeyMessage(state_, *this, memory_, wParam);
-  cues_.playRequested();
-  return 0;
 }
 
 LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND control) {

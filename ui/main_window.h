@@ -58,8 +58,8 @@ class MainWindow final : public TrainerUi {
   // Start-up once the window exists: the hotkeys (and their failure box),
   // then the pass state.
   void onWindowCreated();
-  // The held game's process has exited.
-  void onGameExited();
+  // The message loop saw the held game's process exit: tells the engine.
+  void reportGameExit();
 
   HWND handle() const { return window_; }
   HWND label(Label which) const { return labels_[static_cast<size_t>(which)]; }
@@ -74,7 +74,6 @@ class MainWindow final : public TrainerUi {
 
   bool onCreate();
   void onTimer(WPARAM timerId);
-  LRESULT onHotkey(WPARAM wParam);
   LRESULT onCtlColorStatic(HDC dc, HWND control);
   LRESULT onDpiChanged(UINT dpi, const RECT& suggested);
   void onDestroy();

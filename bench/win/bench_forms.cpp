@@ -2,9 +2,10 @@
 // figures they exist for: the first pass (B) and narrowing (D) under Wine.
 //
 //   bench_forms PID [REPS]
-// PID is the Windows process id of a running bench_target. The scan is
-// compiled here twice more, once with each part swapped for its plain form,
-// and the three builds run interleaved, REPS times each (default 31).
+// PID is the Windows process id of a running bench_target. The passes are
+// built here twice more from engine/scan_passes.h, once with each part
+// swapped for its plain form, and the three builds run interleaved, REPS
+// times each (default 31).
 #include <windows.h>
 
 #include <algorithm>
@@ -17,33 +18,38 @@
 
 #include "bench/win/samples.h"
 #include "engine/byte_match.h"
-#include "engine/game_session.h"
+#include "engine/scoped_game_handle.h"
 #include "engine/readable_memory.h"
 #include "engine/scan.h"
+#include "engine/scan_passes.h"
 #include "engine/scan_search.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_times.h"
 #include "platform/win_handle.h"
 
-// Each namespace declares its plain part first, so that the scan's own code,
-// compiled inside it, calls that one instead of the engine's.
-namespace plain_compare {
-void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
-                   CandidateList& out) {
-  for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
+// The passes built from one plain part each, the other as the engine has it.
+struct PlainCompare {
+  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
+                            CandidateList& out) {
+    for (size_t i = 0; i < size; ++i) {
+      if (bytes[i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
+    }
   }
-}
-#include "engine/scan.cpp"
-}  // namespace plain_compare
+  static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
+    return ::firstAtOrAbove(candidates, from, address);
+  }
+};
 
-namespace linear_search {
-size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
-  while (from < candidates.size() && static_cast<uint32_t>(candidates[from]) < address) ++from;
-  return from;
-}
-#include "engine/scan.cpp"
-}  // namespace linear_search
+struct LinearSearch {
+  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
+                            CandidateList& out) {
+    ::appendMatches(bytes, size, value, firstAddress, out);
+  }
+  static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
+    while (from < candidates.size() && static_cast<uint32_t>(candidates[from]) < address) ++from;
+    return from;
+  }
+};
 
 namespace {
 
@@ -59,12 +65,12 @@ struct Build {
 
 const Build kBuilds[] = {
     {"as built", firstPass, narrowPass},
-    {"plain compare loop", plain_compare::firstPass, plain_compare::narrowPass},
-    {"linear search", linear_search::firstPass, linear_search::narrowPass},
+    {"plain compare loop", firstPassWith<PlainCompare>, narrowPassWith<PlainCompare>},
+    {"linear search", firstPassWith<LinearSearch>, narrowPassWith<LinearSearch>},
 };
 
 // count addresses spread evenly over the committed bytes of the range.
-CandidateList spreadOver(const GameSession& game, size_t count) {
+CandidateList spreadOver(const ScopedGameHandle& game, size_t count) {
   std::vector<AddressRange> ranges;
   for (const CommittedRange& committed : committedRanges(game, {kFirst, kEnd})) {
     ranges.push_back(committed.range);
@@ -107,7 +113,7 @@ int main(int argc, char** argv) {
   Win32GameMemory memory;
   CandidateList many, few;
   {
-    const GameSession game(memory, target);
+    const ScopedGameHandle game(memory, target);
     many = spreadOver(game, 200000);
     few = spreadOver(game, 10000);
   }
@@ -153,6 +159,10 @@ int main(int argc, char** argv) {
   }
   std::printf("check %-60s %s\n", "every build found and kept the same candidates",
               same ? "ok" : "FAILED");
+  std::printf("\nB        firstPass over the whole range\n"
+              "D10000   narrowPass over 10,000 candidates spread over the committed pieces\n"
+              "D200000  narrowPass over 200,000 such candidates\n"
+              "X/X      the column's figure against that of the build as it is\n");
   std::printf("\nmedians of %d runs, ms, and each against the build as it is\n", reps);
   std::printf("%-20s %9s %9s %9s %7s %7s %7s\n", "build", "B", "D10000", "D200000", "B/B", "D/D",
               "D/D");

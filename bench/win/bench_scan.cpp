@@ -23,7 +23,7 @@
 #include "bench/win/samples.h"
 #include "bench/win/timed_game_memory.h"
 #include "engine/byte_match.h"
-#include "engine/game_session.h"
+#include "engine/scoped_game_handle.h"
 #include "engine/scan.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_times.h"
@@ -53,7 +53,7 @@ std::optional<ProcessRecord> recordOf(DWORD pid) {
 
 // The committed parts of the scanned range as VirtualQueryEx reports them,
 // adjacent ones joined: what a reader that knows the layout would read.
-std::vector<Span> committedSpans(const GameSession& game, int& queries) {
+std::vector<Span> committedSpans(const ScopedGameHandle& game, int& queries) {
   std::vector<Span> spans;
   queries = 0;
   uint32_t address = kFirst;
@@ -75,7 +75,7 @@ std::vector<Span> committedSpans(const GameSession& game, int& queries) {
   return spans;
 }
 
-bool readAll(const GameSession& game, Span span, uint8_t* out) {
+bool readAll(const ScopedGameHandle& game, Span span, uint8_t* out) {
   return game.memory().readBlock(game.handle(), span.begin, out, span.size()) == span.size();
 }
 
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Win32GameMemory memory;
-  GameSession game(memory, *target);
+  ScopedGameHandle game(memory, *target);
   if (!game.isOpen()) {
     std::fprintf(stderr, "cannot open the target\n");
     return 1;
@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
     std::next_permutation(std::begin(order), std::end(order));
   }
   // The whole-range read runs on its own: interleaved with the others it
-  // made them slower for longer than one step (B by about 30 % in one run),
-  // which no rotation evens out.
+  // made them slower for longer than one step (B among them), which no
+  // rotation evens out.
   for (int r = 0; r < reps; ++r) {
     a.add(timeMs([&] { wholeRead = readAll(game, {kFirst, kEnd}, whole.data()) && wholeRead; }));
   }
@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
   struct Holed {
     const char* key;
     const ProcessRecord& record;
-    GameSession game;
+    ScopedGameHandle game;
     Samples pass;
     CandidateList result, truth;
     size_t unreadablePages = 0;
@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "%s found exactly what page-wise reads find", h.key);
     allOk &= check(h.result == h.truth, what);
   }
-  const GameSession& holedGame = holedRuns[0].game;
+  const ScopedGameHandle& holedGame = holedRuns[0].game;
   const CandidateList& holedTruth = holedRuns[0].truth;
   int holedQueries = 0;
   const std::vector<Span> holedSpans = committedSpans(holedGame, holedQueries);
@@ -441,7 +441,7 @@ int main(int argc, char** argv) {
   struct SingleRead {
     const char* key;
     const char* what;
-    const GameSession& from;
+    const ScopedGameHandle& from;
     Span span;
     Samples ms;
   };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/hotkey_pass.h"
 #include "engine/detection.h"
 #include "tests/unit/expected_status.h"
 #include "tests/unit/fake_game_memory.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/hotkey_pass.h"
 #include "engine/detection.h"
 #include "engine/lock.h"
 #include "tests/unit/expected_status.h"
@@ -216,6 +217,40 @@ TEST_F(GameLifeTest, ExitWithoutAGameChangesNothing) {
     EXPECT_EQ(processes.releases, 0);
     EXPECT_EQ(s.firstPassPending, c.state.firstPassPending);
     EXPECT_EQ(s.scanLength, c.state.scanLength);
+  }
+}
+
+// A first pass over game data can leave millions of candidates; each way of
+// forgetting them gives their memory back rather than only emptying the list.
+TEST_F(GameLifeTest, ForgettingTheCandidatesGivesBackTheirMemory) {
+  struct Case {
+    const char* how;
+    std::function<void()> forget;
+  };
+  const std::vector<Case> cases = {
+      {"the game exits", [this] { exitGame(); }},
+      {"the new-search key", [this] { ASSERT_EQ(press(kNewSearchKey), 1); }},
+      {"the locked address is lost",
+       [this] {
+         state.candidates.resize(1);
+         state.candidateCount = 1;
+         memory.setByte(static_cast<uint32_t>(state.candidates[0]), 99);
+         onLockTick(state, ui, memory);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    state = TrainerState{};
+    startTrainer(state, memory);
+    memory.fillBytes(kPages, kPageCount * kFakePageSize, 3);
+    processes.setRunning({kExplorer, kGameRecord});
+    detect();
+    ASSERT_EQ(press(kAlt3), 1);
+    ASSERT_EQ(state.candidates.size(), kPageCount * kFakePageSize);
+    c.forget();
+    EXPECT_TRUE(state.candidates.empty());
+    EXPECT_EQ(state.candidates.capacity(), 0u);
+    memory.fillBytes(kPages, kPageCount * kFakePageSize, 0);
   }
 }
 

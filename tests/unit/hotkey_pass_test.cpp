@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/hotkey_pass.h"
 #include "engine/detection.h"
 #include "engine/lock.h"
 #include "engine/scan.h"

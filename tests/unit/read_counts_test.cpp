@@ -97,6 +97,28 @@ TEST(ReadCounts, ARegionWhoseReadFailsAllTheSameIsReadInBlocksAsIsEveryLaterOne)
   }
 }
 
+// The distrust lasts one pass: the next first pass, of the same game or of its
+// next start, reads each readable region in one call again.
+TEST(ReadCounts, AFailedRegionReadCostsOnlyThePassThatMetIt) {
+  for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
+    SCOPED_TRACE(rulesName(rules));
+    FakeGameMemory memory(rules);
+    memory.setPages(0x02A00000, 100, PageKind::Readable);
+    memory.setPages(0x02A00000 + 50 * kPage, 1, PageKind::Unbacked);
+    memory.setPages(0x02C00000, 100, PageKind::Readable);
+    TrainerState state = stateWithGame();
+    firstPass(state, memory, 2);
+    ASSERT_GT(reads(memory), 2) << "the failure made the pass read in blocks";
+
+    // The game gave the page back: two regions, one read each.
+    memory.setPages(0x02A00000 + 50 * kPage, 1, PageKind::Readable);
+    memory.resetCalls();
+    state = stateWithGame();
+    firstPass(state, memory, 2);
+    EXPECT_EQ(reads(memory), 2);
+  }
+}
+
 // Memory that is not committed fails to read on Windows and reads as zeros
 // under Wine, where a failing read also costs time by its length: skip it.
 TEST(ReadCounts, FirstPassSkipsMemoryThatIsNotCommitted) {

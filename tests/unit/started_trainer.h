@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/hotkey_pass.h"
 #include "engine/trainer_state.h"
 #include "tests/unit/fake_game_memory.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/hotkey_pass.h"
 #include "engine/trainer_state.h"
 #include "tests/unit/fake_game_memory.h"
 

@@ -605,7 +605,7 @@ bool runLoopUntilTheExitIsAnswered(MainWindow& window, Win32ProcessList& process
   const UINT_PTR bound = SetTimer(nullptr, 0, boundMs, endLoop);
   runMessageLoop([&] { return processes.heldGame(); },
                  [&] {
-                   window.onGameExited();
+                   window.reportGameExit();
                    answered = true;
                    elapsedMs = GetTickCount64() - start;
                    PostQuitMessage(0);

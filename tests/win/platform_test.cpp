@@ -5,7 +5,8 @@
 #include <map>
 
 #include "engine/detection.h"
-#include "engine/game_session.h"
+#include "engine/hotkey_pass.h"
+#include "engine/scoped_game_handle.h"
 #include "engine/lock.h"
 #include "engine/readable_memory.h"
 #include "engine/scan.h"
@@ -208,7 +209,7 @@ TEST(DeniedStandInTest, AGameDenyingAccessFromItsStartIsHeldButOpensOnlyOnceItGr
 // --- single bytes ---
 
 TEST_F(StandInTest, ReadsEveryPlantedByte) {
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   for (const platform_game::PlantedByte& planted : platform_game::kPlanted) {
     SCOPED_TRACE(testing::Message() << std::hex << planted.address);
@@ -217,7 +218,7 @@ TEST_F(StandInTest, ReadsEveryPlantedByte) {
 }
 
 TEST_F(StandInTest, ReadingUnmappedMemoryFails) {
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kHole)), std::nullopt);
   EXPECT_EQ(memory_.readByte(nullptr, static_cast<int32_t>(platform_game::kScanFirst)), std::nullopt);
@@ -225,7 +226,7 @@ TEST_F(StandInTest, ReadingUnmappedMemoryFails) {
 
 TEST_F(StandInTest, WritesExactlyOneByteIntoTheStandIn) {
   {
-    const GameSession game(memory_, record_);
+    const ScopedGameHandle game(memory_, record_);
     ASSERT_TRUE(game.isOpen());
     EXPECT_TRUE(memory_.writeByte(game.handle(), static_cast<int32_t>(kScratch), 0x5A));
   }
@@ -239,7 +240,7 @@ TEST_F(StandInTest, WritesExactlyOneByteIntoTheStandIn) {
 TEST_F(StandInTest, WritingWhereNothingIsMappedFails) {
   constexpr uint32_t kGivenBack = platform_game::kPieces[1].base + 0x1000;
   ASSERT_TRUE(standIn_.unmapPage(kGivenBack));
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   const std::optional<MemoryRegion> region = memory_.queryRegion(game.handle(), kGivenBack);
   ASSERT_TRUE(region.has_value());
@@ -268,7 +269,7 @@ TEST_F(StandInTest, WritingWhereNothingIsMappedFails) {
 // --- blocks and regions ---
 
 TEST_F(StandInTest, ReadsAWholePieceInOneBlock) {
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   const platform_game::Piece piece = platform_game::kPieces[1];
   std::vector<uint8_t> bytes(piece.committedSize, 0xEE);
@@ -279,7 +280,7 @@ TEST_F(StandInTest, ReadsAWholePieceInOneBlock) {
 }
 
 TEST_F(StandInTest, BlockReadOfUnmappedMemoryCopiesNothing) {
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   std::vector<uint8_t> bytes(0x1000);
   EXPECT_EQ(memory_.readBlock(game.handle(), kHole, bytes.data(), bytes.size()), 0u);
@@ -289,7 +290,7 @@ TEST_F(StandInTest, BlockReadOfUnmappedMemoryCopiesNothing) {
 // A span from readable into unreadable memory: the block read may copy only
 // leading bytes (Windows) or nothing at all (Wine), never more.
 TEST_F(StandInTest, BlockReadIntoTheHoleCopiesAtMostTheReadablePart) {
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   const uint32_t begin = kHole - 0x2000;
   std::vector<uint8_t> bytes(0x4000, 0xEE);
@@ -301,7 +302,7 @@ TEST_F(StandInTest, BlockReadIntoTheHoleCopiesAtMostTheReadablePart) {
 }
 
 TEST_F(StandInTest, BlockReaderGivesEveryAddressTheOutcomeOfAOneByteRead) {
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   // The hole is there: the last byte before it reads, the first in it does not.
   ASSERT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kHole - 1)), 2);
@@ -313,7 +314,7 @@ TEST_F(StandInTest, BlockReaderGivesEveryAddressTheOutcomeOfAOneByteRead) {
   for (const bool whole : {false, true}) {
     SCOPED_TRACE(whole ? "read as reported readable" : "read in blocks");
     std::map<uint32_t, uint8_t> visited;
-    const ReadableBytes visit = [&](uint32_t address, const uint8_t* bytes, size_t size) {
+    const PieceVisitor visit = [&](uint32_t address, const uint8_t* bytes, size_t size) {
       for (size_t i = 0; i < size; ++i) {
         EXPECT_TRUE(visited.emplace(address + static_cast<uint32_t>(i), bytes[i]).second)
             << "visited twice: " << std::hex << address + i;
@@ -337,7 +338,7 @@ TEST_F(StandInTest, BlockReaderGivesEveryAddressTheOutcomeOfAOneByteRead) {
 }
 
 TEST_F(StandInTest, DescribesCommittedAndReservedRegions) {
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   const platform_game::Piece piece = platform_game::kPieces[1];
   const uint32_t address = piece.base + 0x1234;
@@ -360,7 +361,7 @@ TEST_F(StandInTest, DescribesCommittedAndReservedRegions) {
 
 // Reads decide what can be read; the protection only says what to expect.
 TEST_F(StandInTest, ReportsNoAccessAndGuardPagesAsCommittedButNotReadable) {
-  const GameSession game(memory_, record_);
+  const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   const struct {
     const char* page;
@@ -418,7 +419,7 @@ TEST_F(EngineOverStandInTest, NarrowPassDropsACandidateTheGameChanged) {
   firstPass(state, memory_, 3);
   ASSERT_EQ(state.candidates, (CandidateList{0x02830FFF, 0x02A00FFF, 0x02A01000, 0x02C2ABCD, 0x03000000}));
   {
-    const GameSession game(memory_, record_);
+    const ScopedGameHandle game(memory_, record_);
     memory_.writeByte(game.handle(), 0x02A01000, 1);
   }
   narrowPass(state, memory_, 3);

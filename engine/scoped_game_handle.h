@@ -3,13 +3,13 @@
 
 #include "engine/trainer_state.h"
 
-class GameSession {
+class ScopedGameHandle {
  public:
-  GameSession(GameMemory& memory, const ProcessRecord& game)
+  ScopedGameHandle(GameMemory& memory, const ProcessRecord& game)
       : memory_(memory), handle_(memory.openGame(game)) {}
-  ~GameSession() { memory_.closeGame(handle_); }
-  GameSession(const GameSession&) = delete;
-  GameSession& operator=(const GameSession&) = delete;
+  ~ScopedGameHandle() { memory_.closeGame(handle_); }
+  ScopedGameHandle(const ScopedGameHandle&) = delete;
+  ScopedGameHandle& operator=(const ScopedGameHandle&) = delete;
 
   GameMemory& memory() const { return memory_; }
   GameHandle handle() const { return handle_; }

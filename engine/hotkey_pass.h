@@ -1,0 +1,15 @@
+// One hotkey press, from the message's identifier to what the user sees.
+#pragma once
+
+#include "engine/trainer_state.h"
+
+// Called once after the hotkeys are registered.
+void initPassState(TrainerState& state);
+
+// Answers one hotkey message. A count press runs a first pass when none has
+// read the game yet or no candidate is left, and narrows otherwise; a pass
+// that cannot open the game changes no candidate and says so. The new-search
+// hotkey forgets every candidate. Returns 0 when the game is not yet detected
+// or a pass is already running, 1 otherwise (also for an unknown identifier).
+int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
+                      int32_t hotkeyId);
