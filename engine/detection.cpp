@@ -1,7 +1,7 @@
 #include "engine/detection.h"
 
-#include "engine/scoped_game_handle.h"
 #include "engine/new_search.h"
+#include "engine/scoped_game_handle.h"
 #include "resources/texts.h"
 
 namespace {

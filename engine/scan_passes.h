@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/scoped_game_handle.h"
 #include "engine/readable_memory.h"
 #include "engine/scan.h"
+#include "engine/scoped_game_handle.h"
 #include "engine/trainer_state.h"
 
 namespace scan_passes {
