@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A short show of veltrane.exe beside the simulated game, narrated on stdout.
+"""A short show of veltrane.exe beside the stand-in game, narrated on stdout.
 
 demo.py --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
         [--screenshot PNG] [--pause SECONDS] [--activate] [--keep-open]
@@ -46,7 +46,7 @@ def main():
         say(f"  status line: {s.status()}")
         time.sleep(args.pause)
 
-        say(f"Starting the simulated game (nfs.dat, seed {DEMO_SEED}) ...")
+        say(f"Starting the stand-in game (nfs.dat, seed {DEMO_SEED}) ...")
         started = time.monotonic()
         game = s.start_game(DEMO_SEED)
         say(f"  the game keeps its nitro count at 0x{game['address']:08X}; the tool has to find it")

@@ -1,5 +1,5 @@
 // The end-to-end tests' hands and eyes inside the Wine prefix: reads the
-// tool's window and message boxes, drives the simulated game, holds hotkeys
+// tool's window and message boxes, drives the stand-in game, holds hotkeys
 // and hands a departed game's process identifier to a victim process.
 //
 //   e2e_driver.exe                 answers commands read from stdin, one JSON
@@ -18,7 +18,7 @@
 //                         WM_CLOSE to the end of its process, and from then
 //                         to the first change of the label's text (-1: none
 //                         within BOUND_MS)
-//   game                  the simulated game's window, pid, nitro byte and address
+//   game                  the stand-in game's window, pid, nitro byte and address
 //   use, refill           lower the game's nitro by one / refill it
 //   put-nitro VALUE       the game puts VALUE where it kept its nitro
 //   unmap-nitro           the game gives the page of its nitro back
@@ -31,7 +31,6 @@
 //   hold-hotkey VK, release-hotkey VK   Alt+VK registered by this process
 //   reuse-pid PID ADDRESS MS   runs the victim under PID (pid_reuse.h)
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +39,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/process_list_win32.h"
 #include "platform/win_handle.h"
 #include "tests/e2e/json_line.h"
 #include "tests/e2e/pid_reuse.h"
-#include "tests/e2e/race_game_layout.h"
+#include "tests/e2e/e2e_stand_in_layout.h"
 #include "tests/support/game_window_protocol.h"
 #include "tests/e2e/victim.h"
 #include "tests/support/window_probe.h"
@@ -226,7 +226,7 @@ JsonLine watchLock(const Args& args) {
     lowered.add(std::to_string(ask(gameWindow(), stand_in::kUseNitro, kNoAnswer)));
     double start = nowMs(), delay = -1;
     while (nowMs() - start < bound) {
-      if (nitro() == race_game::kFullNitro) {
+      if (nitro() == e2e_stand_in::kFullNitro) {
         delay = nowMs() - start;
         break;
       }
@@ -253,15 +253,10 @@ JsonLine watchSteady(const Args& args) {
 }
 
 JsonLine processes(const Args& args) {
-  std::wstring name;
-  if (args.size() > 1) name.assign(args[1].begin(), args[1].end());
+  const std::string name = args.size() > 1 ? args[1] : "";
   JsonArray pids;
-  WinHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
-    if (name == entry.szExeFile) pids.add(std::to_string(entry.th32ProcessID));
+  for (const ProcessRecord& entry : Win32ProcessList().listProcesses()) {
+    if (entry.exeName == name) pids.add(std::to_string(entry.pid));
   }
   return JsonLine().raw("pids", pids.str());
 }

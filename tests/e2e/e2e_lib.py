@@ -1,4 +1,4 @@
-"""Running veltrane.exe beside the simulated game under Wine, and watching it.
+"""Running veltrane.exe beside the stand-in game under Wine, and watching it.
 
 Used by the end-to-end tests and by the demo. Every wait polls a condition
 with a bound and raises Failure saying what was expected and what was seen.
@@ -50,6 +50,7 @@ HOTKEY_FAILED = [_TEXTS[f"hotkey_failed_{n}"] for n in (1, 2, 3)]
 NEW_SEARCH_KEY = "ctrl+alt+n"
 
 # Client-area rectangles (left, top, width, height) by which the labels are told apart.
+# Typed here as the player sees them, not read from ui/main_window.h, so that a moved label fails.
 LABEL_RECTS = {
     "标签1": (8, 8, 352, 184),
     "标签2": (8, 192, 360, 24),
@@ -184,7 +185,7 @@ class Session:
         def probe():
             game = self.driver.ask("game")
             if self.game_proc.poll() is not None:
-                raise Failure(f"the simulated game ended at start with code {self.game_proc.returncode}")
+                raise Failure(f"the stand-in game ended at start with code {self.game_proc.returncode}")
             return game["found"] and game["nitro"] == FULL_NITRO, game
         return wait_for("the game window with a full nitro count", probe, 20)[0]
 

@@ -51,7 +51,7 @@ EXIT_SHOWN_BOUND_MS = 1000  # the game's exit is shown within a second
 ADDRESS_LOST_BOUND_S = 1.5
 # A key press is answered: a first pass may take a while, anything else is quick.
 ANSWER_BOUND_S = 5
-# A first pass over the race game's 0.75 MB or more finds tens of thousands of
+# A first pass over the stand-in game's 0.75 MB or more finds tens of thousands of
 # bytes equal to any count; no narrowing of a kept list comes near it.
 FIRST_PASS_AT_LEAST = 10000
 # A second copy of the tool ends without a window of its own at once.

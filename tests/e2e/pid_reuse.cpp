@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kMaxAttempts = 8;
-constexpr long kMaxSpinsPerPhase = 50000;
 constexpr DWORD kVictimGraceMs = 15000;
 
 std::wstring victimCommandLine(const Victim& victim) {
@@ -26,36 +24,38 @@ std::wstring victimCommandLine(const Victim& victim) {
 ReuseOutcome runVictimUnderPid(DWORD pid, const Victim& victim) {
   ReuseOutcome outcome;
   std::wstring commandLine = victimCommandLine(victim);
-  while (outcome.attempts < kMaxAttempts) {
-    ++outcome.attempts;
-    if (const char* failure = makeNextIdentifier(pid, kMaxSpinsPerPhase, outcome.spins)) {
-      outcome.failure = failure;
-      return outcome;
-    }
+  WinHandle victimProcess;
+  std::string startFailure;
+  const HandOver handOver = handIdentifierTo(pid, [&] {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-      outcome.failure = "CreateProcess failed: " + std::to_string(GetLastError());
-      return outcome;
+      startFailure = "CreateProcess failed: " + std::to_string(GetLastError());
+      return Started::NotAtAll;
     }
-    WinHandle victimThread(process.hThread);
-    WinHandle victimProcess(process.hProcess);
+    const WinHandle victimThread(process.hThread);
+    victimProcess.reset(process.hProcess);
     if (process.dwProcessId != pid) {
-      // Another process took an identifier in between; the old one is still free.
       TerminateProcess(victimProcess.get(), 1);
       WaitForSingleObject(victimProcess.get(), INFINITE);
-      continue;
+      victimProcess.reset();
+      return Started::WithAnother;
     }
-    outcome.reused = true;
-    if (WaitForSingleObject(victimProcess.get(), victim.watchMs + kVictimGraceMs) != WAIT_OBJECT_0) {
-      TerminateProcess(victimProcess.get(), 1);
-      outcome.failure = "the victim did not end";
-    }
-    GetExitCodeProcess(victimProcess.get(), &outcome.victimExit);
+    return Started::WithTheIdentifier;
+  });
+  outcome.attempts = handOver.attempts;
+  outcome.spins = handOver.threads;
+  if (!handOver.handedOver) {
+    outcome.failure = startFailure.empty() ? handOver.failure : startFailure;
     return outcome;
   }
-  outcome.failure = "every created process got another identifier";
+  outcome.reused = true;
+  if (WaitForSingleObject(victimProcess.get(), victim.watchMs + kVictimGraceMs) != WAIT_OBJECT_0) {
+    TerminateProcess(victimProcess.get(), 1);
+    outcome.failure = "the victim did not end";
+  }
+  GetExitCodeProcess(victimProcess.get(), &outcome.victimExit);
   return outcome;
 }

@@ -10,6 +10,7 @@
 
 #include "tests/support/linux_syscall.h"
 #include "tests/support/process_access.h"
+#include "tests/support/ready_line.h"
 #include "tests/support/stand_in_memory.h"
 
 namespace stand_in {
@@ -86,7 +87,7 @@ int runConsoleStandIn(const Layout& layout) {
       return fail("access " + std::to_string(error));
     }
   }
-  std::printf("ready %lu %ld\n", GetCurrentProcessId(), linuxSyscall(kLinuxGetpid));
+  std::printf(kReadyLineFormat, GetCurrentProcessId(), linuxSyscall(kLinuxGetpid));
   std::fflush(stdout);
 
   // The commands have a thread of their own, made after the layout is in

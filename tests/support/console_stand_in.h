@@ -2,7 +2,7 @@
 //
 // It sets up the layout and, when its command line asks for one, the access
 // list of its process (process_access.h: --deny-access or --access SDDL),
-// prints "ready WINPID LINUXPID" (or "error STEP CODE" and ends with 1), then
+// prints its ready line (ready_line.h; or "error STEP CODE" and ends with 1), then
 // runs about 60 frames a second, as a game does, while it answers commands
 // read from stdin, one a line (ADDRESS and VALUE in hex):
 //   read ADDRESS         the byte it holds there (two hex digits), or "none"

@@ -49,3 +49,26 @@ const char* makeNextIdentifier(DWORD pid, long threadsPerTurn, long& threads) {
   }
   return nullptr;
 }
+
+HandOver handIdentifierTo(DWORD pid, const std::function<Started()>& start) {
+  HandOver handOver;
+  while (handOver.attempts < kHandOverAttempts) {
+    if (const char* failure = makeNextIdentifier(pid, kThreadsPerTurn, handOver.threads)) {
+      handOver.failure = failure;
+      return handOver;
+    }
+    ++handOver.attempts;
+    switch (start()) {
+      case Started::WithTheIdentifier:
+        handOver.handedOver = true;
+        return handOver;
+      case Started::WithAnother:
+        continue;
+      case Started::NotAtAll:
+        handOver.failure = "the process did not start";
+        return handOver;
+    }
+  }
+  handOver.failure = "every process started got another identifier";
+  return handOver;
+}

@@ -10,18 +10,18 @@
 namespace {
 
 constexpr uint32_t kPage = kFakePageSize;
-constexpr uint32_t kAt = 0x02900000;
+constexpr uint32_t kFirstPage = 0x02900000;
 
-// kAt: readable, no access, reserved, free, readable, unbacked; each page
+// kFirstPage: readable, no access, reserved, free, readable, unbacked; each page
 // that holds bytes has 7 on its first byte.
 FakeGameMemory mixedPages(ReadRules rules) {
   FakeGameMemory memory(rules);
-  memory.setPages(kAt, 1, PageKind::Readable);
-  memory.setPages(kAt + kPage, 1, PageKind::NoAccess);
-  memory.setPages(kAt + 2 * kPage, 1, PageKind::Reserved);
-  memory.setPages(kAt + 4 * kPage, 1, PageKind::Readable);
-  memory.setPages(kAt + 5 * kPage, 1, PageKind::Unbacked);
-  for (const uint32_t page : {kAt, kAt + kPage, kAt + 4 * kPage}) memory.setByte(page, 7);
+  memory.setPages(kFirstPage, 1, PageKind::Readable);
+  memory.setPages(kFirstPage + kPage, 1, PageKind::NoAccess);
+  memory.setPages(kFirstPage + 2 * kPage, 1, PageKind::Reserved);
+  memory.setPages(kFirstPage + 4 * kPage, 1, PageKind::Readable);
+  memory.setPages(kFirstPage + 5 * kPage, 1, PageKind::Unbacked);
+  for (const uint32_t page : {kFirstPage, kFirstPage + kPage, kFirstPage + 4 * kPage}) memory.setByte(page, 7);
   return memory;
 }
 
@@ -32,24 +32,24 @@ TEST(FakeGameMemory, ReadByteFollowsTheRulesOfEachSystem) {
     std::optional<uint8_t> wine;
   };
   const std::vector<Row> rows = {
-      {kAt, 7, 7},                            // readable
-      {kAt + kPage, std::nullopt, 7},         // committed, no access
-      {kAt + 2 * kPage, std::nullopt, 0},     // reserved
-      {kAt + 3 * kPage, std::nullopt, std::nullopt},  // free
-      {kAt + 4 * kPage, 7, 7},
-      {kAt + 5 * kPage, std::nullopt, std::nullopt},  // unbacked
+      {kFirstPage, 7, 7},                            // readable
+      {kFirstPage + kPage, std::nullopt, 7},         // committed, no access
+      {kFirstPage + 2 * kPage, std::nullopt, 0},     // reserved
+      {kFirstPage + 3 * kPage, std::nullopt, std::nullopt},  // free
+      {kFirstPage + 4 * kPage, 7, 7},
+      {kFirstPage + 5 * kPage, std::nullopt, std::nullopt},  // unbacked
   };
   for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
     FakeGameMemory memory = mixedPages(rules);
     const GameHandle handle = memory.openGame(kGameRecord);
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(rulesName(rules)) + " page " +
-                   std::to_string((row.address - kAt) / kPage));
+                   std::to_string((row.address - kFirstPage) / kPage));
       EXPECT_EQ(memory.readByte(handle, static_cast<int32_t>(row.address)),
                 rules == ReadRules::Windows ? row.windows : row.wine);
     }
     memory.closeGame(handle);
-    EXPECT_EQ(memory.readByte(handle, static_cast<int32_t>(kAt)), std::nullopt)
+    EXPECT_EQ(memory.readByte(handle, static_cast<int32_t>(kFirstPage)), std::nullopt)
         << "a closed handle still reads";
   }
 }
@@ -61,7 +61,7 @@ TEST(FakeGameMemory, BlockReadCopiesLeadingPartOnWindowsAndFailsWholeOnWine) {
     const GameHandle handle = memory.openGame(kGameRecord);
     std::vector<uint8_t> out(5 * kPage);
     // Up to the free page: Windows stops at the no-access page.
-    const size_t got = memory.readBlock(handle, kAt + 0x10, out.data(), 3 * kPage - 0x10);
+    const size_t got = memory.readBlock(handle, kFirstPage + 0x10, out.data(), 3 * kPage - 0x10);
     if (rules == ReadRules::Windows) {
       EXPECT_EQ(got, kPage - 0x10);
     } else {
@@ -69,11 +69,11 @@ TEST(FakeGameMemory, BlockReadCopiesLeadingPartOnWindowsAndFailsWholeOnWine) {
       EXPECT_EQ(out[kPage - 0x10], 7) << "no-access page under Wine";
     }
     // Starting on the reserved page: Windows fails at once, Wine at the free page.
-    EXPECT_EQ(memory.readBlock(handle, kAt + 2 * kPage, out.data(), 3 * kPage), 0u);
-    EXPECT_EQ(memory.readBlock(handle, kAt, out.data(), 5 * kPage),
+    EXPECT_EQ(memory.readBlock(handle, kFirstPage + 2 * kPage, out.data(), 3 * kPage), 0u);
+    EXPECT_EQ(memory.readBlock(handle, kFirstPage, out.data(), 5 * kPage),
               rules == ReadRules::Windows ? kPage : 0u);
     // Into the unbacked page, which both systems fail.
-    EXPECT_EQ(memory.readBlock(handle, kAt + 4 * kPage, out.data(), 2 * kPage),
+    EXPECT_EQ(memory.readBlock(handle, kFirstPage + 4 * kPage, out.data(), 2 * kPage),
               rules == ReadRules::Windows ? kPage : 0u);
     memory.closeGame(handle);
   }
@@ -81,25 +81,25 @@ TEST(FakeGameMemory, BlockReadCopiesLeadingPartOnWindowsAndFailsWholeOnWine) {
 
 TEST(FakeGameMemory, BlockReadsStopAtStopAddressOnlyWhenSpanningPages) {
   FakeGameMemory memory(ReadRules::Windows);
-  memory.setPages(kAt, 4, PageKind::Readable);
-  memory.stopBlockReadsAt(kAt + 0x1234);
+  memory.setPages(kFirstPage, 4, PageKind::Readable);
+  memory.stopBlockReadsAt(kFirstPage + 0x1234);
   const GameHandle handle = memory.openGame(kGameRecord);
   std::vector<uint8_t> out(4 * kPage);
-  EXPECT_EQ(memory.readBlock(handle, kAt, out.data(), 4 * kPage), 0x1234u);
-  EXPECT_EQ(memory.readBlock(handle, kAt + 0x1234, out.data(), 2 * kPage), 2 * kPage)
+  EXPECT_EQ(memory.readBlock(handle, kFirstPage, out.data(), 4 * kPage), 0x1234u);
+  EXPECT_EQ(memory.readBlock(handle, kFirstPage + 0x1234, out.data(), 2 * kPage), 2 * kPage)
       << "a read that starts on the stop";
-  EXPECT_EQ(memory.readBlock(handle, kAt + kPage, out.data(), kPage), kPage)
+  EXPECT_EQ(memory.readBlock(handle, kFirstPage + kPage, out.data(), kPage), kPage)
       << "a read within one page";
   // Bytes not copied are not left as they were.
   std::fill(out.begin(), out.end(), 0);
-  memory.readBlock(handle, kAt, out.data(), 2 * kPage);
+  memory.readBlock(handle, kFirstPage, out.data(), 2 * kPage);
   EXPECT_NE(out[0x1234], 0);
   memory.closeGame(handle);
 }
 
 TEST(FakeGameMemory, QueryRegionReportsRunsOfOneState) {
   FakeGameMemory memory = mixedPages(ReadRules::Windows);
-  memory.setPages(kAt + 6 * kPage, 2, PageKind::Readable);
+  memory.setPages(kFirstPage + 6 * kPage, 2, PageKind::Readable);
   const GameHandle handle = memory.openGame(kGameRecord);
   struct Row {
     uint32_t address;
@@ -109,13 +109,13 @@ TEST(FakeGameMemory, QueryRegionReportsRunsOfOneState) {
     bool readable;
   };
   const std::vector<Row> rows = {
-      {kAt + 0x123, kAt, kPage, true, true},
-      {kAt + kPage, kAt + kPage, kPage, true, false},             // no access: its own region
-      {kAt + 2 * kPage + 5, kAt + 2 * kPage, kPage, false, false},  // reserved
-      {kAt + 3 * kPage, kAt + 3 * kPage, kPage, false, false},      // free gap
+      {kFirstPage + 0x123, kFirstPage, kPage, true, true},
+      {kFirstPage + kPage, kFirstPage + kPage, kPage, true, false},             // no access: its own region
+      {kFirstPage + 2 * kPage + 5, kFirstPage + 2 * kPage, kPage, false, false},  // reserved
+      {kFirstPage + 3 * kPage, kFirstPage + 3 * kPage, kPage, false, false},      // free gap
       // The unbacked page passes for readable, inside its neighbours' region.
-      {kAt + 5 * kPage + 9, kAt + 4 * kPage, 4 * kPage, true, true},
-      {kAt + 7 * kPage, kAt + 4 * kPage, 4 * kPage, true, true},
+      {kFirstPage + 5 * kPage + 9, kFirstPage + 4 * kPage, 4 * kPage, true, true},
+      {kFirstPage + 7 * kPage, kFirstPage + 4 * kPage, 4 * kPage, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.address);
@@ -126,11 +126,11 @@ TEST(FakeGameMemory, QueryRegionReportsRunsOfOneState) {
     EXPECT_EQ(region->committed, row.committed);
     EXPECT_EQ(region->readable, row.readable);
   }
-  const std::optional<MemoryRegion> below = memory.queryRegion(handle, kAt - 1);
+  const std::optional<MemoryRegion> below = memory.queryRegion(handle, kFirstPage - 1);
   ASSERT_TRUE(below.has_value());
-  EXPECT_EQ(uint64_t{below->base} + below->size, kAt) << "free memory runs up to the first page";
+  EXPECT_EQ(uint64_t{below->base} + below->size, kFirstPage) << "free memory runs up to the first page";
   memory.failRegionQueries(true);
-  EXPECT_FALSE(memory.queryRegion(handle, kAt).has_value());
+  EXPECT_FALSE(memory.queryRegion(handle, kFirstPage).has_value());
   memory.closeGame(handle);
 }
 

@@ -89,11 +89,8 @@ TEST_F(GameLifeTest, ExitInEveryPhaseForgetsTheGameAndLooksForItAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);
     state = TrainerState{};
-    state.hotkeyId1 = kAlt1;
-    state.hotkeyId2 = kAlt2;
-    state.hotkeyId3 = kAlt3;
-    initPassState(state);
-    memory.fillBytes(kPages, kPageCount * kFakePageSize, 0);
+    startTrainer(state, memory);
+    memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 0);
     processes.setRunning({kExplorer, kGameRecord});
     detect();
     c.reach();
@@ -142,8 +139,7 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
 
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", statusCall("locked")}))
+  EXPECT_EQ(ui.calls, lockingPassCalls())
       << "a first pass, not a narrowing of the old list";
   EXPECT_EQ(state.candidates, CandidateList{kMovedNitro});
   memory.setByte(kMovedNitro, 1);
@@ -242,15 +238,15 @@ TEST_F(GameLifeTest, ForgettingTheCandidatesGivesBackTheirMemory) {
     SCOPED_TRACE(c.how);
     state = TrainerState{};
     startTrainer(state, memory);
-    memory.fillBytes(kPages, kPageCount * kFakePageSize, 3);
+    memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 3);
     processes.setRunning({kExplorer, kGameRecord});
     detect();
     ASSERT_EQ(press(kAlt3), 1);
-    ASSERT_EQ(state.candidates.size(), kPageCount * kFakePageSize);
+    ASSERT_EQ(state.candidates.size(), kGamePageCount * kFakePageSize);
     c.forget();
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.candidates.capacity(), 0u);
-    memory.fillBytes(kPages, kPageCount * kFakePageSize, 0);
+    memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 0);
   }
 }
 

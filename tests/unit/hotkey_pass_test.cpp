@@ -27,8 +27,7 @@ constexpr int32_t kNitro = 0x02900ABC;
 // A press before the game is found is refused, and sounds so.
 const Calls kRefusedBeforeDetection = {statusCall("not_running_on_hotkey"), "cue FailedCue"};
 const Calls kNoAccess = {statusCall("no_access"), "cue FailedCue"};
-const Calls kLocking = {statusCall("results_found", "1"), "cue PassDoneCue", "timer 时钟2 300",
-                        "cue LockedCue", statusCall("locked")};
+const Calls kLocking = lockingPassCalls();
 
 // The program's state as start-up leaves it: zeroed, hotkeys registered,
 // initPassState run.
@@ -117,10 +116,7 @@ TEST_F(HotkeyPassTest, EachHotkeyReportsItsCount) {
   for (const auto& [hotkey, holder] : cases) {
     SCOPED_TRACE(hotkey);
     state = TrainerState{};
-    state.hotkeyId1 = kAlt1;
-    state.hotkeyId2 = kAlt2;
-    state.hotkeyId3 = kAlt3;
-    initPassState(state);
+    startTrainer(state, memory);
     memory.setByte(0x02900001, 1);
     memory.setByte(0x02900002, 2);
     memory.setByte(0x02900003, 3);
@@ -344,7 +340,7 @@ TEST_F(PressInEveryPhaseTest, NewSearchKeyForgetsTheSearchInEveryPhase) {
     EXPECT_EQ(memory.calls.opens, 0) << "nothing to read for it";
 
     // A new 2 elsewhere, and the old holders changed: only a first pass finds it.
-    memory.fillBytes(kPages, kPageCount * kFakePageSize, 0);
+    memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 0);
     memory.setByte(0x02907123, 2);
     ui.calls.clear();
     EXPECT_EQ(press(kAlt2), 1);

@@ -34,8 +34,7 @@ TEST_F(LockTest, EngagingStartsTheTimerThenTellsTheUserWithoutWriting) {
   for (int time = 0; time < 2; ++time) {
     ui.calls.clear();
     lockNitro(state, ui);
-    EXPECT_EQ(ui.calls,
-              (std::vector<std::string>{"timer 时钟2 300", "cue LockedCue", statusCall("locked")}));
+    EXPECT_EQ(ui.calls, lockEngagedCalls());
   }
   EXPECT_EQ(memory.calls.opens, 0);
   EXPECT_TRUE(memory.writes.empty());

@@ -11,7 +11,9 @@
 namespace {
 
 constexpr uint32_t kPage = kFakePageSize;
-constexpr uint32_t kAt = 0x02A00000;
+// The pages kFive lies in.
+constexpr uint32_t kFirstCandidatePage = 0x02A00000;
+constexpr uint32_t kCandidatePageCount = 0x23;
 // Spread over three pages and more than one block read.
 const CandidateList kFive = {0x02A00000, 0x02A00FFF, 0x02A01000, 0x02A21800, 0x02A22FFF};
 
@@ -19,7 +21,7 @@ class NarrowPassTest : public ::testing::Test {
  protected:
   // A first pass for 2 that finds exactly kFive.
   void SetUp() override {
-    memory.setPages(kAt, 0x23, PageKind::Readable);
+    memory.setPages(kFirstCandidatePage, kCandidatePageCount, PageKind::Readable);
     for (const int32_t address : kFive) memory.setByte(static_cast<uint32_t>(address), 2);
     firstPass(state, memory, 2);
     ASSERT_EQ(state.candidates, kFive);
@@ -66,12 +68,13 @@ TEST_F(NarrowPassTest, EmptyListOpensAndClosesOnceAndChangesNothing) {
 
 TEST_F(NarrowPassTest, EveryReadFailingEmptiesTheList) {
   const std::vector<std::pair<const char*, std::function<void(FakeGameMemory&)>>> cases = {
-      {"the pages are freed", [](FakeGameMemory& m) { m.setPages(kAt, 0x23, PageKind::Free); }},
+      {"the pages are freed",
+       [](FakeGameMemory& m) { m.setPages(kFirstCandidatePage, kCandidatePageCount, PageKind::Free); }},
       {"the pages lose read access",
-       [](FakeGameMemory& m) { m.setPages(kAt, 0x23, PageKind::NoAccess); }},
+       [](FakeGameMemory& m) { m.setPages(kFirstCandidatePage, kCandidatePageCount, PageKind::NoAccess); }},
       {"the pages are freed and queries fail",
        [](FakeGameMemory& m) {
-         m.setPages(kAt, 0x23, PageKind::Free);
+         m.setPages(kFirstCandidatePage, kCandidatePageCount, PageKind::Free);
          m.failRegionQueries(true);
        }},
   };

@@ -15,11 +15,11 @@ inline constexpr int32_t kAlt2 = 0xC002;
 inline constexpr int32_t kAlt3 = 0xC003;
 inline constexpr int32_t kNewSearchKey = 0xC004;
 
-inline constexpr uint32_t kPages = 0x02900000;
-inline constexpr uint32_t kPageCount = 16;
+inline constexpr uint32_t kGameMemoryStart = 0x02900000;
+inline constexpr uint32_t kGamePageCount = 16;
 
 inline void startTrainer(TrainerState& state, FakeGameMemory& memory) {
-  memory.setPages(kPages, kPageCount, PageKind::Readable);
+  memory.setPages(kGameMemoryStart, kGamePageCount, PageKind::Readable);
   state.hotkeyId1 = kAlt1;
   state.hotkeyId2 = kAlt2;
   state.hotkeyId3 = kAlt3;

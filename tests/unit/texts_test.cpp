@@ -8,6 +8,7 @@
 
 #include "resources/texts.h"
 #include "tests/support/expected_texts.h"
+#include "tests/support/program_texts.h"
 #include "tests/unit/gbk.h"
 
 namespace {
@@ -15,31 +16,11 @@ namespace {
 TEST(Texts, ReadAsTheirChineseWordsInCodePage936) {
   const ExpectedTexts expected = ExpectedTexts::load();
   ASSERT_EQ(expected.problem(), "");
-  struct Case {
-    const char* name;
-    std::string_view gbk;
-  };
-  const Case cases[] = {
-      {"caption", texts::kWindowCaption},
-      {"help", texts::kHelpText},
-      {"not_running", texts::kGameNotRunning},
-      {"not_running_on_hotkey", texts::kGameNotRunningOnHotkey},
-      {"running", texts::kGameRunning},
-      {"results_found", texts::kResultsFound},
-      {"locked", texts::kNitroLocked},
-      {"no_access", texts::kNoGameAccess},
-      {"address_lost", texts::kNitroAddressLost},
-      {"search_cleared", texts::kSearchCleared},
-      {"hotkey_failed_1", texts::kHotkeyAlt1Failed},
-      {"hotkey_failed_2", texts::kHotkeyAlt2Failed},
-      {"hotkey_failed_3", texts::kHotkeyAlt3Failed},
-      {"hotkey_failed_new", texts::kHotkeyNewSearchFailed},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(gbkToUtf8(c.gbk), expected.utf8(c.name));
+  for (const ProgramText& text : kProgramTexts) {
+    SCOPED_TRACE(text.name);
+    EXPECT_EQ(gbkToUtf8(*text.gbk), expected.utf8(text.name));
     // Both ways, so that no byte differs that decodes the same.
-    EXPECT_EQ(hexBytes(c.gbk), hexBytes(utf8ToGbk(expected.utf8(c.name))));
+    EXPECT_EQ(hexBytes(*text.gbk), hexBytes(utf8ToGbk(expected.utf8(text.name))));
   }
 }
 

@@ -1,5 +1,6 @@
 // Which sound each cue plays: the blocks the program carries, against the
-// files the build names for them and the sizes each cue must have.
+// files the build names for them and the sizes each cue must have
+// (tests/cues/cue_expectations.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/cues/cue_expectations.h"
 #include "tests/cues/riff_chunks.h"
 #include "ui/cues.h"
 
@@ -18,27 +20,33 @@ std::vector<char> fileBytes(const char* linuxPath) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(CueBlockTest, EachCuePlaysTheWholeBlockOfItsOwnSound) {
-  struct Case {
+Cue cueNamed(const std::string& name) {
+  struct Named {
     const char* name;
     Cue cue;
-    const char* file;
-    size_t wholeSize;
   };
-  const Case cases[] = {
-      {"PassDoneCue", Cue::PassDoneCue, VELTRANE_PASS_DONE_WAV, 119384},
-      {"LockedCue", Cue::LockedCue, VELTRANE_LOCKED_WAV, 171112},
-      {"FailedCue", Cue::FailedCue, VELTRANE_FAILED_WAV, 57424},
+  const Named cues[] = {
+      {"PassDoneCue", Cue::PassDoneCue},
+      {"LockedCue", Cue::LockedCue},
+      {"FailedCue", Cue::FailedCue},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<char> expected = fileBytes(c.file);
-    ASSERT_EQ(expected.size(), c.wholeSize) << c.file;
-    const std::span<const std::byte> block = cueBlock(c.cue);
+  for (const Named& named : cues) {
+    if (name == named.name) return named.cue;
+  }
+  ADD_FAILURE() << "no cue is named " << name;
+  return Cue::FailedCue;
+}
+
+TEST(CueBlockTest, EachCuePlaysTheWholeBlockOfItsOwnSound) {
+  for (const CueExpectation& c : kCueExpectations) {
+    SCOPED_TRACE(c.cueName);
+    const std::vector<char> expected = fileBytes(c.committedPath);
+    ASSERT_EQ(expected.size(), c.wholeSize) << c.committedPath;
+    const std::span<const std::byte> block = cueBlock(cueNamed(c.cueName));
     ASSERT_EQ(block.size(), c.wholeSize);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), expected.begin(),
                            [](std::byte b, char e) { return b == static_cast<std::byte>(e); }))
-        << "the block differs from " << c.file;
+        << "the block differs from " << c.committedPath;
   }
 }
 

@@ -20,7 +20,8 @@ namespace {
 
 // The layout at each scale, worked out by hand from the 96-DPI one (value *
 // scale, halves rounded up). A label may be taller than this where its text
-// needs it; whatever lies below it then moves down as much.
+// needs it; whatever lies below it then moves down as much. Typed here, not
+// taken from ui/main_window.h, so that a changed figure there fails.
 struct ScaledLayout {
   UINT dpi;
   Rect window;

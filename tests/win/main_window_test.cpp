@@ -12,10 +12,11 @@
 #include "resources/texts.h"
 #include "tests/support/expected_texts.h"
 #include "tests/support/process_access.h"
+#include "tests/support/program_texts.h"
 #include "tests/support/window_probe.h"
 #include "tests/win/message_box_watcher.h"
 #include "tests/win/message_pump.h"
-#include "tests/win/platform_game_layout.h"
+#include "tests/win/win_stand_in_layout.h"
 #include "tests/win/stand_in_process.h"
 #include "ui/cues.h"
 #include "ui/gbk_text.h"
@@ -61,31 +62,52 @@ void press(HWND window, int32_t hotkeyId) {
 bool isRed(BYTE r, BYTE g, BYTE b) { return r > 200 && g < 90 && b < 90; }
 bool isDark(BYTE r, BYTE g, BYTE b) { return r < 90 && g < 90 && b < 90; }
 
+// Hotkeys held elsewhere, as another program would hold them: by a hidden
+// message-only window of this thread, which gives back whatever it still
+// holds when it goes.
+class HotkeyHolder {
+ public:
+  HotkeyHolder()
+      : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                nullptr)) {}
+  ~HotkeyHolder() {
+    for (const int id : held_) UnregisterHotKey(window_, id);
+    DestroyWindow(window_);
+  }
+  HotkeyHolder(const HotkeyHolder&) = delete;
+  HotkeyHolder& operator=(const HotkeyHolder&) = delete;
+
+  // False when the key is held already, by this program or another.
+  bool hold(int id, UINT modifiers, UINT key) {
+    if (!RegisterHotKey(window_, id, modifiers, key)) return false;
+    held_.push_back(id);
+    return true;
+  }
+  void release(int id) {
+    UnregisterHotKey(window_, id);
+    std::erase(held_, id);
+  }
+
+ private:
+  HWND window_;
+  std::vector<int> held_;
+};
+
 TEST(GbkTextTest, EveryProgramTextConvertsToItsUtf16Form) {
-  struct Case {
-    const char* name;
-    std::string_view gbk;
-  };
-  const Case cases[] = {
-      {"caption", texts::kWindowCaption},
-      {"help", texts::kHelpText},
-      {"not_running", texts::kGameNotRunning},
-      {"not_running_on_hotkey", texts::kGameNotRunningOnHotkey},
-      {"running", texts::kGameRunning},
-      {"results_found", texts::kResultsFound},
-      {"locked", texts::kNitroLocked},
-      {"no_access", texts::kNoGameAccess},
-      {"address_lost", texts::kNitroAddressLost},
-      {"search_cleared", texts::kSearchCleared},
-      // Each hotkey row's own failure text, in registration order.
-      {"hotkey_failed_1", *kHotkeyRows[0].failureText},
-      {"hotkey_failed_2", *kHotkeyRows[1].failureText},
-      {"hotkey_failed_3", *kHotkeyRows[2].failureText},
-      {"hotkey_failed_new", *kHotkeyRows[3].failureText},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(fromGbk(c.gbk), expected(c.name));
+  for (const ProgramText& text : kProgramTexts) {
+    SCOPED_TRACE(text.name);
+    EXPECT_EQ(fromGbk(*text.gbk), expected(text.name));
+  }
+}
+
+TEST(GbkTextTest, EachHotkeyRowNamesItsOwnFailureText) {
+  // In registration order.
+  const char* const names[] = {"hotkey_failed_1", "hotkey_failed_2", "hotkey_failed_3",
+                               "hotkey_failed_new"};
+  static_assert(std::size(names) == kHotkeyRows.size());
+  for (size_t i = 0; i < kHotkeyRows.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(fromGbk(*kHotkeyRows[i].failureText), expected(names[i]));
   }
 }
 
@@ -130,26 +152,21 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window_;
 };
 
+Rect rectOf(const WindowPlacement& place) { return {place.left, place.top, place.width, place.height}; }
+
+// Where ui/main_window.h puts them at the fixture's 96 DPI; the figures
+// themselves are checked on their own by the display scale tests' table.
 TEST_F(MainWindowTest, WindowAndLabelsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(windowText(window_->handle()), expected("caption"));
-  EXPECT_EQ(windowRect(window_->handle()), (Rect{50, 50, 380, 250}));
-  struct Case {
-    const char* name;
-    Label label;
-    Rect rect;
-  };
-  const Case cases[] = {
-      {"标签1", Label::标签1, {8, 8, 352, 184}},
-      {"标签2", Label::标签2, {8, 192, 360, 24}},
-      {"标签3", Label::标签3, {296, 0, 72, 32}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NE(label(c.label), nullptr);
-    EXPECT_EQ(GetParent(label(c.label)), window_->handle());
-    EXPECT_EQ(_wcsicmp(classOf(label(c.label)).c_str(), L"static"), 0);
-    EXPECT_TRUE(IsWindowVisible(label(c.label)));
-    EXPECT_EQ(childRect(label(c.label)), c.rect);
+  EXPECT_EQ(windowRect(window_->handle()), rectOf(kMainWindowPlacement));
+  for (const LabelRow& row : kLabelRows) {
+    SCOPED_TRACE(testing::Message() << "标签" << static_cast<int>(row.label) + 1);
+    const HWND control = label(row.label);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(GetParent(control), window_->handle());
+    EXPECT_EQ(_wcsicmp(classOf(control).c_str(), L"static"), 0);
+    EXPECT_TRUE(IsWindowVisible(control));
+    EXPECT_EQ(childRect(control), rectOf(row.place));
   }
 }
 
@@ -235,10 +252,11 @@ TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState
   EXPECT_EQ(state_.scanLength, kScanLength);
   EXPECT_EQ(state_.firstPassPending, 1);
   // Held by this window, so nobody else can take them.
-  const HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  EXPECT_FALSE(RegisterHotKey(other, 77, MOD_ALT, 0x32));
-  EXPECT_FALSE(RegisterHotKey(other, 78, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N is free";
-  DestroyWindow(other);
+  {
+    HotkeyHolder other;
+    EXPECT_FALSE(other.hold(77, MOD_ALT, 0x32));
+    EXPECT_FALSE(other.hold(78, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N is free";
+  }
   EXPECT_TRUE(played_.empty()) << "start-up sounds nothing";
 }
 
@@ -248,27 +266,25 @@ TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
   EXPECT_EQ(window_->handle(), nullptr);
   MSG message{};
   EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no WM_QUIT posted";
-  const HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HotkeyHolder other;
   for (UINT key = 0x31; key <= 0x33; ++key) {
-    EXPECT_TRUE(RegisterHotKey(other, static_cast<int>(key), MOD_ALT, key)) << "Alt+" << key - 0x30;
-    UnregisterHotKey(other, static_cast<int>(key));
+    EXPECT_TRUE(other.hold(static_cast<int>(key), MOD_ALT, key)) << "Alt+" << key - 0x30;
+    other.release(static_cast<int>(key));
   }
-  EXPECT_TRUE(RegisterHotKey(other, 4, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N";
-  UnregisterHotKey(other, 4);
-  DestroyWindow(other);
+  EXPECT_TRUE(other.hold(4, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N";
 }
 
 // Alt+1 and Alt+3 held elsewhere: only the first failure is shown, before the
 // state is initialised, and Alt+2 still works.
 TEST_F(MainWindowTest, FirstFailedHotkeyIsShownBeforeTheStateIsInitialised) {
-  const HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(RegisterHotKey(holder, 1, MOD_ALT, 0x31));
-  ASSERT_TRUE(RegisterHotKey(holder, 3, MOD_ALT, 0x33));
   int32_t scanLengthDuringBox = -1;
-  const std::vector<std::wstring> boxes = startUp(0, [&] { scanLengthDuringBox = state_.scanLength; });
-  UnregisterHotKey(holder, 1);
-  UnregisterHotKey(holder, 3);
-  DestroyWindow(holder);
+  std::vector<std::wstring> boxes;
+  {
+    HotkeyHolder holder;
+    ASSERT_TRUE(holder.hold(1, MOD_ALT, 0x31));
+    ASSERT_TRUE(holder.hold(3, MOD_ALT, 0x33));
+    boxes = startUp(0, [&] { scanLengthDuringBox = state_.scanLength; });
+  }
 
   EXPECT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_1")});
   ASSERT_EQ(seenBoxes_.size(), 1u);
@@ -297,10 +313,10 @@ TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
   const int32_t TrainerState::*const slots[] = {&TrainerState::hotkeyId1, &TrainerState::hotkeyId2,
                                                 &TrainerState::hotkeyId3,
                                                 &TrainerState::hotkeyIdNewSearch};
-  const HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HotkeyHolder holder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
-    ASSERT_TRUE(RegisterHotKey(holder, 50, c.modifiers, c.key));
+    ASSERT_TRUE(holder.hold(50, c.modifiers, c.key));
     // A window of its own for each case, hidden, so that it closes at once
     // and gives its keys back for the next case.
     TrainerState state;
@@ -316,13 +332,12 @@ TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
     MSG quit{};
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    UnregisterHotKey(holder, 50);
+    holder.release(50);
     EXPECT_EQ(boxes, std::vector<std::wstring>{expected(c.box)});
     for (size_t i = 0; i < std::size(slots); ++i) {
       EXPECT_EQ(state.*slots[i] == 0, slots[i] == c.slot) << "hotkey row " << i;
     }
   }
-  DestroyWindow(holder);
 }
 
 class MainWindowWithGameTest : public MainWindowTest {
@@ -350,12 +365,13 @@ TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
 // A game already running while the failure box is open is still found once
 // the box is dismissed.
 TEST_F(MainWindowWithGameTest, GameRunningDuringTheFailureBoxIsFoundAfterIt) {
-  const HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(RegisterHotKey(holder, 2, MOD_ALT, 0x32));
-  // Held open for several detection periods.
-  const std::vector<std::wstring> boxes = startUp(1500);
-  UnregisterHotKey(holder, 2);
-  DestroyWindow(holder);
+  std::vector<std::wstring> boxes;
+  {
+    HotkeyHolder holder;
+    ASSERT_TRUE(holder.hold(2, MOD_ALT, 0x32));
+    // Held open for several detection periods.
+    boxes = startUp(1500);
+  }
   ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
   EXPECT_TRUE(pumpUntil([&] { return state_.gameFound == 1 && statusIs(expected("running")); }, kTickTimeoutMs))
       << "gameFound " << state_.gameFound << ", status "
@@ -403,9 +419,9 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
     memory_.writeByte(handle, static_cast<int32_t>(kNitro), 0);
     memory_.closeGame(handle);
   }
-  ASSERT_EQ(game_.ownByte(kNitro), 0);
-  EXPECT_TRUE(pumpUntil([&] { return game_.ownByte(kNitro) == 3; }, kTickTimeoutMs))
-      << "the locked byte is " << testing::PrintToString(game_.ownByte(kNitro));
+  ASSERT_EQ(game_.reportedByte(kNitro), 0);
+  EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kNitro) == 3; }, kTickTimeoutMs))
+      << "the locked byte is " << testing::PrintToString(game_.reportedByte(kNitro));
   EXPECT_EQ(played_.size(), 3u) << "the lock's writes sound nothing";
   EXPECT_TRUE(statusIs(expected("locked")));
 }
@@ -450,7 +466,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     if (step.newThree) {
-      ASSERT_TRUE(game_.setOwnByte(kNewThree, 3));
+      ASSERT_TRUE(game_.putByte(kNewThree, 3));
     }
     ASSERT_TRUE(game_.setAccess(step.access));
     const size_t before = played_.size();
@@ -466,7 +482,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   // Let in again, the press narrows the list it kept to the game's counter.
   ASSERT_TRUE(game_.setAccess(stand_in::kFullAccess));
   for (const uint32_t address : {0x02830FFFu, 0x02A00FFFu, 0x02A01000u, 0x03000000u}) {
-    ASSERT_TRUE(game_.setOwnByte(address, 2));
+    ASSERT_TRUE(game_.putByte(address, 2));
   }
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
@@ -496,16 +512,16 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     // Locked on the address, the lock has written 3 over the game's 1.
-    ASSERT_TRUE(game_.setOwnByte(c.address, 1));
+    ASSERT_TRUE(game_.putByte(c.address, 1));
     state_.candidates = {static_cast<int32_t>(c.address)};
     state_.candidateCount = 1;
     state_.firstPassPending = 0;
     lockNitro(state_, *window_);
-    ASSERT_TRUE(pumpUntil([&] { return game_.ownByte(c.address) == kLockValue; }, kTickTimeoutMs));
+    ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(c.address) == kLockValue; }, kTickTimeoutMs));
     const size_t before = played_.size();
 
     if (c.put) {
-      ASSERT_TRUE(game_.setOwnByte(c.address, *c.put));
+      ASSERT_TRUE(game_.putByte(c.address, *c.put));
     } else {
       ASSERT_TRUE(game_.unmapPage(c.address));
     }
@@ -515,7 +531,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     EXPECT_TRUE(state_.candidates.empty());
     EXPECT_EQ(state_.firstPassPending, 1);
     pumpUntil([] { return false; }, kQuietMs);
-    EXPECT_EQ(game_.ownByte(c.address), c.put) << "written after the address was lost";
+    EXPECT_EQ(game_.reportedByte(c.address), c.put) << "written after the address was lost";
     EXPECT_TRUE(statusIs(expected("address_lost")));
     EXPECT_EQ(played_, [&] {
       std::vector<Block> wanted(played_.begin(), played_.begin() + static_cast<ptrdiff_t>(before));
@@ -558,21 +574,21 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
   for (const uint32_t address : {0x02830FFFu, 0x02A00FFFu, 0x02A01000u, 0x03000000u}) {
-    ASSERT_TRUE(game_.setOwnByte(address, 2));
+    ASSERT_TRUE(game_.putByte(address, 2));
   }
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs));
-  ASSERT_TRUE(game_.setOwnByte(kNitro, 0));
-  ASSERT_TRUE(pumpUntil([&] { return game_.ownByte(kNitro) == kLockValue; }, kTickTimeoutMs));
+  ASSERT_TRUE(game_.putByte(kNitro, 0));
+  ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(kNitro) == kLockValue; }, kTickTimeoutMs));
 
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
   EXPECT_FALSE(KillTimer(window, kLockTimerId)) << "时钟2 still runs";
   EXPECT_TRUE(state_.candidates.empty());
   EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
-  ASSERT_TRUE(game_.setOwnByte(kNitro, 0));
+  ASSERT_TRUE(game_.putByte(kNitro, 0));
   pumpUntil([] { return false; }, kQuietMs);
-  EXPECT_EQ(game_.ownByte(kNitro), 0) << "the lock wrote after the new search";
+  EXPECT_EQ(game_.reportedByte(kNitro), 0) << "the lock wrote after the new search";
 
   // The next press reads the whole range: the 2s the game holds now.
   press(window, state_.hotkeyId2);
@@ -651,12 +667,13 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
 
 // A game that exits while the failure box is open is never claimed to run.
 TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
-  const HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(RegisterHotKey(holder, 2, MOD_ALT, 0x32));
   bool stopped = false;
-  const std::vector<std::wstring> boxes = startUp(1500, [&] { stopped = game_.stop(); });
-  UnregisterHotKey(holder, 2);
-  DestroyWindow(holder);
+  std::vector<std::wstring> boxes;
+  {
+    HotkeyHolder holder;
+    ASSERT_TRUE(holder.hold(2, MOD_ALT, 0x32));
+    boxes = startUp(1500, [&] { stopped = game_.stop(); });
+  }
   ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
   ASSERT_TRUE(stopped);
   EXPECT_FALSE(pumpUntil([&] { return state_.gameFound == 1; }, 1500));

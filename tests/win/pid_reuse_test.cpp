@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/lock.h"
 #include "engine/trainer_state.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr uint32_t kLocked = 0x02A02FFF;  // the stand-in plants 2 here
-constexpr int kAttempts = 3;
-constexpr long kTurnBound = 20000;  // identifiers handed out before giving up
 constexpr ULONGLONG kGoneTimeoutMs = 10000;
 
 bool waitUntilGone(DWORD pid) {
@@ -33,11 +32,25 @@ bool waitUntilGone(DWORD pid) {
   return false;
 }
 
-// Starts a stand-in on the identifier of a process that has exited.
-std::unique_ptr<StandInProcess> startOnIdentifierOf(DWORD oldPid) {
-  long threads = 0;
-  if (makeNextIdentifier(oldPid, kTurnBound, threads) != nullptr) return nullptr;
-  return std::make_unique<StandInProcess>();
+// Starts a stand-in on the identifier of a process that has exited; nullptr,
+// saying why through `failure`, when none got it.
+std::unique_ptr<StandInProcess> startOnIdentifierOf(DWORD oldPid, std::string& failure) {
+  std::unique_ptr<StandInProcess> successor;
+  const HandOver handOver = handIdentifierTo(oldPid, [&] {
+    successor = std::make_unique<StandInProcess>();
+    if (!successor->failure().empty()) {
+      failure = successor->failure();
+      successor.reset();
+      return Started::NotAtAll;
+    }
+    if (successor->pid() != oldPid) {
+      successor.reset();  // stops it
+      return Started::WithAnother;
+    }
+    return Started::WithTheIdentifier;
+  });
+  if (!handOver.handedOver && failure.empty()) failure = handOver.failure;
+  return successor;
 }
 
 TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone) {
@@ -56,17 +69,11 @@ TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone)
   ASSERT_TRUE(waitUntilGone(static_cast<DWORD>(game.pid)))
       << "pid " << game.pid << " still opens " << kGoneTimeoutMs << " ms after its exit";
 
-  std::unique_ptr<StandInProcess> successor;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    successor = startOnIdentifierOf(static_cast<DWORD>(game.pid));
-    if (successor && successor->failure().empty() &&
-        successor->pid() == static_cast<DWORD>(game.pid)) {
-      break;
-    }
-    successor.reset();  // another program took the identifier first
-  }
+  std::string failure;
+  const std::unique_ptr<StandInProcess> successor =
+      startOnIdentifierOf(static_cast<DWORD>(game.pid), failure);
   ASSERT_NE(successor, nullptr) << "pid " << game.pid << " was not handed to a new stand-in in "
-                                << kAttempts << " attempts";
+                                << kHandOverAttempts << " attempts: " << failure;
 
   // The identifier is live again and opens by itself...
   const std::optional<ProcessRecord> now = listedProcess(processes, successor->pid());
@@ -87,7 +94,7 @@ TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone)
   state.candidateCount = 1;
   RecordingTrainerUi ui;
   onLockTick(state, ui, memory);
-  EXPECT_EQ(successor->ownByte(kLocked), 2);
+  EXPECT_EQ(successor->reportedByte(kLocked), 2);
   // To the lock it is a game it cannot open: it stops, keeping the address.
   EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
   EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
@@ -106,14 +113,14 @@ TEST(PidReuseTest, HeldGameKeepsItsIdentifierUntilReleased) {
   ASSERT_EQ(WaitForSingleObject(processes.heldGame(), static_cast<DWORD>(kGoneTimeoutMs)), WAIT_OBJECT_0);
 
   long threads = 0;
-  EXPECT_NE(makeNextIdentifier(pid, kTurnBound, threads), nullptr)
+  EXPECT_NE(makeNextIdentifier(pid, kThreadsPerTurn, threads), nullptr)
       << "pid " << pid << " was handed out again while held";
   const long whileHeld = threads;
 
   processes.releaseGame();
   threads = 0;
-  EXPECT_EQ(makeNextIdentifier(pid, kTurnBound, threads), nullptr)
-      << "pid " << pid << " did not come round within " << kTurnBound << " threads once released";
+  EXPECT_EQ(makeNextIdentifier(pid, kThreadsPerTurn, threads), nullptr)
+      << "pid " << pid << " did not come round within " << kThreadsPerTurn << " threads once released";
   std::printf("held: %ld threads never met pid %lu; released: it came round after %ld\n", whileHeld,
               static_cast<unsigned long>(pid), threads);
 }

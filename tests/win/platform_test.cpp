@@ -15,7 +15,7 @@
 #include "platform/process_times.h"
 #include "resources/texts.h"
 #include "tests/support/process_access.h"
-#include "tests/win/platform_game_layout.h"
+#include "tests/win/win_stand_in_layout.h"
 #include "tests/win/recording_trainer_ui.h"
 #include "tests/win/stand_in_process.h"
 
@@ -42,7 +42,7 @@ class StandInTest : public ::testing::Test {
 };
 
 uint8_t plantedOr(uint32_t address, uint8_t otherwise) {
-  for (const platform_game::PlantedByte& planted : platform_game::kPlanted) {
+  for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
     if (planted.address == address) return planted.value;
   }
   return otherwise;
@@ -211,7 +211,7 @@ TEST(DeniedStandInTest, AGameDenyingAccessFromItsStartIsHeldButOpensOnlyOnceItGr
 TEST_F(StandInTest, ReadsEveryPlantedByte) {
   const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
-  for (const platform_game::PlantedByte& planted : platform_game::kPlanted) {
+  for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
     SCOPED_TRACE(testing::Message() << std::hex << planted.address);
     EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(planted.address)), planted.value);
   }
@@ -221,7 +221,7 @@ TEST_F(StandInTest, ReadingUnmappedMemoryFails) {
   const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kHole)), std::nullopt);
-  EXPECT_EQ(memory_.readByte(nullptr, static_cast<int32_t>(platform_game::kScanFirst)), std::nullopt);
+  EXPECT_EQ(memory_.readByte(nullptr, static_cast<int32_t>(win_stand_in::kScanFirst)), std::nullopt);
 }
 
 TEST_F(StandInTest, WritesExactlyOneByteIntoTheStandIn) {
@@ -230,15 +230,15 @@ TEST_F(StandInTest, WritesExactlyOneByteIntoTheStandIn) {
     ASSERT_TRUE(game.isOpen());
     EXPECT_TRUE(memory_.writeByte(game.handle(), static_cast<int32_t>(kScratch), 0x5A));
   }
-  EXPECT_EQ(standIn_.ownByte(kScratch - 1), 0);
-  EXPECT_EQ(standIn_.ownByte(kScratch), 0x5A);
-  EXPECT_EQ(standIn_.ownByte(kScratch + 1), 0);
+  EXPECT_EQ(standIn_.reportedByte(kScratch - 1), 0);
+  EXPECT_EQ(standIn_.reportedByte(kScratch), 0x5A);
+  EXPECT_EQ(standIn_.reportedByte(kScratch + 1), 0);
 }
 
 // Where nothing is mapped the write fails and says so; so does a page the
 // game gave back, which Wine still reports as committed.
 TEST_F(StandInTest, WritingWhereNothingIsMappedFails) {
-  constexpr uint32_t kGivenBack = platform_game::kPieces[1].base + 0x1000;
+  constexpr uint32_t kGivenBack = win_stand_in::kPieces[1].base + 0x1000;
   ASSERT_TRUE(standIn_.unmapPage(kGivenBack));
   const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
@@ -260,7 +260,7 @@ TEST_F(StandInTest, WritingWhereNothingIsMappedFails) {
     EXPECT_FALSE(memory_.writeByte(c.handle, static_cast<int32_t>(c.address), 0x5A));
     EXPECT_EQ(memory_.readByte(c.handle, static_cast<int32_t>(c.address)), std::nullopt);
   }
-  EXPECT_EQ(standIn_.ownByte(kScratch), 0) << "the write without a handle went somewhere";
+  EXPECT_EQ(standIn_.reportedByte(kScratch), 0) << "the write without a handle went somewhere";
   // The pages either side are untouched.
   EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kGivenBack - 1)), 3);
   EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kGivenBack + 0x1000)), 0);
@@ -271,7 +271,7 @@ TEST_F(StandInTest, WritingWhereNothingIsMappedFails) {
 TEST_F(StandInTest, ReadsAWholePieceInOneBlock) {
   const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
-  const platform_game::Piece piece = platform_game::kPieces[1];
+  const win_stand_in::Piece piece = win_stand_in::kPieces[1];
   std::vector<uint8_t> bytes(piece.committedSize, 0xEE);
   ASSERT_EQ(memory_.readBlock(game.handle(), piece.base, bytes.data(), bytes.size()), piece.committedSize);
   for (uint32_t i = 0; i < piece.committedSize; ++i) {
@@ -284,7 +284,7 @@ TEST_F(StandInTest, BlockReadOfUnmappedMemoryCopiesNothing) {
   ASSERT_TRUE(game.isOpen());
   std::vector<uint8_t> bytes(0x1000);
   EXPECT_EQ(memory_.readBlock(game.handle(), kHole, bytes.data(), bytes.size()), 0u);
-  EXPECT_EQ(memory_.readBlock(nullptr, platform_game::kPieces[1].base, bytes.data(), bytes.size()), 0u);
+  EXPECT_EQ(memory_.readBlock(nullptr, win_stand_in::kPieces[1].base, bytes.data(), bytes.size()), 0u);
 }
 
 // A span from readable into unreadable memory: the block read may copy only
@@ -340,7 +340,7 @@ TEST_F(StandInTest, BlockReaderGivesEveryAddressTheOutcomeOfAOneByteRead) {
 TEST_F(StandInTest, DescribesCommittedAndReservedRegions) {
   const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
-  const platform_game::Piece piece = platform_game::kPieces[1];
+  const win_stand_in::Piece piece = win_stand_in::kPieces[1];
   const uint32_t address = piece.base + 0x1234;
   const std::optional<MemoryRegion> inside = memory_.queryRegion(game.handle(), address);
   ASSERT_TRUE(inside.has_value());
@@ -368,9 +368,9 @@ TEST_F(StandInTest, ReportsNoAccessAndGuardPagesAsCommittedButNotReadable) {
     uint32_t address;
     bool readable;
   } cases[] = {
-      {"read-write", platform_game::kReadWritePage, true},
-      {"no access", platform_game::kNoAccess[0].base, false},
-      {"guard", platform_game::kGuard[0].base, false},
+      {"read-write", win_stand_in::kReadWritePage, true},
+      {"no access", win_stand_in::kNoAccess[0].base, false},
+      {"guard", win_stand_in::kGuard[0].base, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -400,9 +400,9 @@ TEST_F(EngineOverStandInTest, FirstPassFindsExactlyThePlantedBytesOfTheRange) {
   for (const uint8_t n : {1, 2, 3}) {
     SCOPED_TRACE(testing::Message() << "n = " << int{n});
     CandidateList expected;
-    for (const platform_game::PlantedByte& planted : platform_game::kPlanted) {
-      if (planted.value == n && planted.address >= platform_game::kScanFirst &&
-          planted.address < platform_game::kScanEnd) {
+    for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
+      if (planted.value == n && planted.address >= win_stand_in::kScanFirst &&
+          planted.address < win_stand_in::kScanEnd) {
         expected.push_back(static_cast<int32_t>(planted.address));
       }
     }
@@ -434,9 +434,9 @@ TEST_F(EngineOverStandInTest, LockTickWritesThreeIntoTheStandIn) {
   state.candidateCount = 1;
   RecordingTrainerUi ui;
   onLockTick(state, ui, memory_);
-  EXPECT_EQ(standIn_.ownByte(kLocked), kLockValue);
-  EXPECT_EQ(standIn_.ownByte(kLocked + 1), std::nullopt);  // reserved, untouched
-  EXPECT_EQ(standIn_.ownByte(kLocked - 1), 0);
+  EXPECT_EQ(standIn_.reportedByte(kLocked), kLockValue);
+  EXPECT_EQ(standIn_.reportedByte(kLocked + 1), std::nullopt);  // reserved, untouched
+  EXPECT_EQ(standIn_.reportedByte(kLocked - 1), 0);
   EXPECT_TRUE(ui.statuses.empty());
   EXPECT_TRUE(ui.cues.empty());
   EXPECT_TRUE(ui.periods.empty()) << "the lock keeps running";
@@ -451,7 +451,7 @@ TEST_F(EngineOverStandInTest, LockTickLeavesAProcessWithAnotherStartTimeAlone) {
   state.candidateCount = 1;
   RecordingTrainerUi ui;
   onLockTick(state, ui, memory_);
-  EXPECT_EQ(standIn_.ownByte(kLocked), 2);
+  EXPECT_EQ(standIn_.reportedByte(kLocked), 2);
   EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
   EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
   EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
@@ -470,7 +470,7 @@ TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAdd
   ASSERT_TRUE(standIn_.setAccess(stand_in::kListOnlyAccess));
   RecordingTrainerUi ui;
   onLockTick(state, ui, memory_);
-  EXPECT_EQ(standIn_.ownByte(kLocked), 2);
+  EXPECT_EQ(standIn_.reportedByte(kLocked), 2);
   EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
   EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
   EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
@@ -481,7 +481,7 @@ TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAdd
   ASSERT_TRUE(standIn_.setAccess(stand_in::kFullAccess));
   ui.clear();
   onLockTick(state, ui, memory_);
-  EXPECT_EQ(standIn_.ownByte(kLocked), kLockValue);
+  EXPECT_EQ(standIn_.reportedByte(kLocked), kLockValue);
   EXPECT_TRUE(ui.statuses.empty());
 }
 
@@ -509,7 +509,7 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
   for (const Case& c : cases) {
     SCOPED_TRACE(c.situation);
     if (c.before) {
-      ASSERT_TRUE(standIn_.setOwnByte(c.address, *c.before));
+      ASSERT_TRUE(standIn_.putByte(c.address, *c.before));
     } else {
       ASSERT_TRUE(standIn_.unmapPage(c.address));
     }
@@ -520,14 +520,14 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
     RecordingTrainerUi ui;
     onLockTick(state, ui, memory_);
     if (c.kept) {
-      EXPECT_EQ(standIn_.ownByte(c.address), kLockValue);
+      EXPECT_EQ(standIn_.reportedByte(c.address), kLockValue);
       EXPECT_TRUE(ui.statuses.empty());
       EXPECT_TRUE(ui.cues.empty());
       EXPECT_TRUE(ui.periods.empty());
       EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(c.address)});
       continue;
     }
-    EXPECT_EQ(standIn_.ownByte(c.address), c.before);
+    EXPECT_EQ(standIn_.reportedByte(c.address), c.before);
     EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNitroAddressLost)});
     EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
     EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
@@ -537,7 +537,7 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
     // A tick still queued finds nothing to write.
     ui.clear();
     onLockTick(state, ui, memory_);
-    EXPECT_EQ(standIn_.ownByte(c.address), c.before);
+    EXPECT_EQ(standIn_.reportedByte(c.address), c.before);
     EXPECT_TRUE(ui.statuses.empty());
   }
 }
@@ -601,7 +601,7 @@ TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessRetu
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     if (step.newThree) {
-      ASSERT_TRUE(standIn_.setOwnByte(kNewThree, 3));
+      ASSERT_TRUE(standIn_.putByte(kNewThree, 3));
     }
     ASSERT_TRUE(standIn_.setAccess(step.sddl));
     ui.clear();

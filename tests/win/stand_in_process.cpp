@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "tests/support/ready_line.h"
+
 namespace {
 
 constexpr DWORD kStartTimeoutMs = 20000;
@@ -55,8 +57,11 @@ StandInProcess::StandInProcess(const std::wstring& arguments) {
   const std::optional<std::string> line = readLine(kStartTimeoutMs);
   if (!line) {
     failure_ = "the stand-in did not report ready within " + std::to_string(kStartTimeoutMs) + " ms";
-  } else if (line->rfind("ready ", 0) != 0) {
+  } else if (const std::optional<stand_in::ReadyLine> ready = stand_in::parseReadyLine(*line); !ready) {
     failure_ = "the stand-in reported: " + *line;
+  } else if (ready->windowsPid != pid_) {
+    failure_ = "the stand-in reported ready as pid " + std::to_string(ready->windowsPid) + ", not " +
+               std::to_string(pid_);
   }
 }
 
@@ -98,7 +103,7 @@ std::optional<std::string> StandInProcess::readLine(DWORD timeoutMs) {
   }
 }
 
-std::optional<uint8_t> StandInProcess::ownByte(uint32_t address) {
+std::optional<uint8_t> StandInProcess::reportedByte(uint32_t address) {
   char command[32];
   std::snprintf(command, sizeof command, "read %08x", static_cast<unsigned>(address));
   if (!send(command)) return std::nullopt;
@@ -113,7 +118,7 @@ bool StandInProcess::command(const std::string& line) {
   return answer == "ok";
 }
 
-bool StandInProcess::setOwnByte(uint32_t address, uint8_t value) {
+bool StandInProcess::putByte(uint32_t address, uint8_t value) {
   char line[40];
   std::snprintf(line, sizeof line, "write %08x %02x", static_cast<unsigned>(address), unsigned{value});
   return command(line);

@@ -1,5 +1,5 @@
 // Runs the stand-in game (nfs.dat, built next to the test program, see
-// platform_game_main.cpp) for one test and talks to it over its stdin and stdout.
+// win_stand_in_main.cpp) for one test and talks to it over its stdin and stdout.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +26,10 @@ class StandInProcess {
 
   // The byte at address as the stand-in reads it in its own memory; nullopt
   // when it holds no memory there or does not answer.
-  std::optional<uint8_t> ownByte(uint32_t address);
+  std::optional<uint8_t> reportedByte(uint32_t address);
   // The stand-in, in its own memory, puts value at address; false where it
   // holds no memory or does not answer.
-  bool setOwnByte(uint32_t address, uint8_t value);
+  bool putByte(uint32_t address, uint8_t value);
   // It takes the 4 KiB page holding address away: reads and writes of it from
   // outside fail from then on, though the page is still reported as before.
   bool unmapPage(uint32_t address);

@@ -7,7 +7,7 @@
 
 #include "tests/support/stand_in_layout.h"
 
-namespace platform_game {
+namespace win_stand_in {
 
 using stand_in::Piece;
 using stand_in::PlantedByte;
@@ -64,4 +64,4 @@ inline constexpr stand_in::Layout kLayout = {
 inline constexpr uint32_t kScanFirst = 0x02830001;
 inline constexpr uint32_t kScanEnd = 0x03000001;
 
-}  // namespace platform_game
+}  // namespace win_stand_in

@@ -10,7 +10,7 @@
 
 #include "tests/support/stand_in_layout.h"
 
-namespace race_game {
+namespace e2e_stand_in {
 
 inline constexpr uint8_t kFullNitro = 3;
 
@@ -22,4 +22,4 @@ std::vector<stand_in::Piece> piecesFor(uint64_t seed);
 // The whole layout for the seed, over its pieces (which must outlive it).
 stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces);
 
-}  // namespace race_game
+}  // namespace e2e_stand_in

@@ -1,5 +1,5 @@
-// nfs.dat for the end-to-end tests and the demo: the race game's memory
-// (race_game_layout.h) behind a window showing the nitro count.
+// nfs.dat for the end-to-end tests and the demo: the stand-in game's memory
+// (e2e_stand_in_layout.h) behind a window showing the nitro count.
 //
 //   nfs.dat [SEED] [--deny-access]
 //                      SEED (decimal) fixes the layout, the counter's address
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/race_game_layout.h"
+#include "tests/e2e/e2e_stand_in_layout.h"
 #include "tests/support/game_window.h"
 
 namespace {
@@ -33,8 +33,8 @@ uint64_t seedFromCommandLine() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const uint64_t seed = seedFromCommandLine();
-  const std::vector<stand_in::Piece> pieces = race_game::piecesFor(seed);
-  stand_in::StandInMemory memory(race_game::layoutFor(seed, pieces));
+  const std::vector<stand_in::Piece> pieces = e2e_stand_in::piecesFor(seed);
+  stand_in::StandInMemory memory(e2e_stand_in::layoutFor(seed, pieces));
   if (!memory.ok()) return kExitNoMemory;
   return stand_in::runGameWindow(instance, memory,
                                  L"N: use nitro    R: refill    seed " + std::to_wstring(seed));

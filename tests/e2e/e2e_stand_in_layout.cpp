@@ -1,8 +1,8 @@
-#include "tests/e2e/race_game_layout.h"
+#include "tests/e2e/e2e_stand_in_layout.h"
 
 #include "tests/support/prng.h"
 
-namespace race_game {
+namespace e2e_stand_in {
 
 namespace {
 
@@ -61,4 +61,4 @@ stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> piece
   };
 }
 
-}  // namespace race_game
+}  // namespace e2e_stand_in

@@ -1,0 +1,29 @@
+// Every text the program shows, by its name in expected_texts.txt: the one
+// table the unit tests and the window tests compare with that file.
+#pragma once
+
+#include <string_view>
+
+#include "resources/texts.h"
+
+struct ProgramText {
+  const char* name;  // as expected_texts.txt names it
+  const std::string_view* gbk;
+};
+
+inline constexpr ProgramText kProgramTexts[] = {
+    {"caption", &texts::kWindowCaption},
+    {"help", &texts::kHelpText},
+    {"not_running", &texts::kGameNotRunning},
+    {"not_running_on_hotkey", &texts::kGameNotRunningOnHotkey},
+    {"running", &texts::kGameRunning},
+    {"results_found", &texts::kResultsFound},
+    {"locked", &texts::kNitroLocked},
+    {"no_access", &texts::kNoGameAccess},
+    {"address_lost", &texts::kNitroAddressLost},
+    {"search_cleared", &texts::kSearchCleared},
+    {"hotkey_failed_1", &texts::kHotkeyAlt1Failed},
+    {"hotkey_failed_2", &texts::kHotkeyAlt2Failed},
+    {"hotkey_failed_3", &texts::kHotkeyAlt3Failed},
+    {"hotkey_failed_new", &texts::kHotkeyNewSearchFailed},
+};
