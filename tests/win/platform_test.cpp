@@ -6,10 +6,10 @@
 
 #include "engine/detection.h"
 #include "engine/hotkey_pass.h"
-#include "engine/scoped_game_handle.h"
 #include "engine/lock.h"
 #include "engine/readable_memory.h"
 #include "engine/scan.h"
+#include "engine/scoped_game_handle.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "platform/process_times.h"
