@@ -106,6 +106,35 @@ void printRatio(const char* key, const char* what, double ratio) {
   std::printf("%-9s %-62s %12.2f\n", key, what, ratio);
 }
 
+// Every key the lines below use, once, so that they read without
+// bench/README.md. Each line starts with "key": tools/bench-wine.sh finds a
+// figure by the key that starts its row.
+void printLegend() {
+  const char* const keys[][2] = {
+      {"A", "one read of the whole range"},
+      {"B", "firstPass, the tool's first pass over the range"},
+      {"F", "one read per committed piece, the pieces known beforehand"},
+      {"Fn", "F's reads into memory new to the run"},
+      {"Q", "the VirtualQueryEx walk that finds the pieces"},
+      {"O", "opening and closing the game, creation-time check included"},
+      {"M", "the compare loop (appendMatches) over the committed bytes"},
+      {"Mc", "memchr over the same bytes"},
+      {"C64", "one-byte reads of a sample at the start of the range"},
+      {"C", "one-byte reads of every address, extrapolated from C64"},
+      {"D<n>", "narrowPass over n candidates spread over the pieces; D: either"},
+      {"P<n>", "one read per run of the pages that hold D<n>'s candidates"},
+      {"E", "firstPass on the target whose unreadable stretches are reported no-access"},
+      {"Eu", "firstPass on the target whose same stretches are reported readable"},
+      {"ED", "narrowPass over 10000 candidates on E's target"},
+      {"Ef", "one read that fails (where, in its line)"},
+      {"R", "one read that succeeds (its length, in its line)"},
+      {"trace-X", "X again, each call to the game timed: open+close, queries, reads, the rest"},
+      {"X/Y", "the median of X against the median of Y"},
+  };
+  std::printf("\n");
+  for (const auto& key : keys) std::printf("key %-9s %s\n", key[0], key[1]);
+}
+
 bool check(bool ok, const char* what) {
   std::printf("check %-60s %s\n", what, ok ? "ok" : "FAILED");
   return ok;
@@ -439,6 +468,7 @@ int main(int argc, char** argv) {
 
   std::printf("\nvalue scanned for: %u; %d repetitions (one-byte reads: %d)\n", kValue, reps,
               byteReps);
+  printLegend();
   std::printf("%-5s %-62s %10s %10s %10s %4s\n", "key", "figure", "median ms", "min", "max", "runs");
   printRow("A", "one ReadProcessMemory of the whole range (8,192,000 bytes)", a);
   printRow("B", "firstPass (open, VirtualQueryEx walk, block reads, compare)", b);
