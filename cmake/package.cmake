@@ -20,6 +20,7 @@ add_custom_command(
           "-DFILES=$<TARGET_FILE:veltrane>=$<TARGET_FILE_NAME:veltrane>;${VELTRANE_GUIDE}=${VELTRANE_GUIDE_NAME}"
           -P ${CMAKE_CURRENT_LIST_DIR}/write_sha256sums.cmake
   DEPENDS veltrane ${VELTRANE_GUIDE} ${CMAKE_CURRENT_LIST_DIR}/write_sha256sums.cmake
+          ${CMAKE_CURRENT_LIST_DIR}/file_entries.cmake
   COMMENT "Writing SHA256SUMS"
   VERBATIM)
 
@@ -41,7 +42,7 @@ add_custom_command(
           "-DFILES=$<TARGET_FILE:veltrane>=$<TARGET_FILE_NAME:veltrane>;${VELTRANE_GUIDE}=${VELTRANE_GUIDE_NAME};${VELTRANE_SUMS}=SHA256SUMS"
           -P ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake
   DEPENDS veltrane ${VELTRANE_GUIDE} ${VELTRANE_SUMS} ${VELTRANE_SOURCE_DATE}
-          ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake
+          ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake ${CMAKE_CURRENT_LIST_DIR}/file_entries.cmake
   COMMENT "Writing ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip"
   VERBATIM)
 # A tree that CPack configured once reserves the name "package" while its

@@ -1,12 +1,10 @@
 # Writes a SHA256SUMS file in the format `sha256sum -c` reads, with CR LF line
 # ends so that Notepad shows one file a line.
 #   cmake -DOUT=<file> "-DFILES=<path>=<name in the zip>;..." -P write_sha256sums.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/file_entries.cmake)
 set(sums "")
 foreach(entry IN LISTS FILES)
-  string(FIND "${entry}" "=" at REVERSE)
-  string(SUBSTRING "${entry}" 0 ${at} path)
-  math(EXPR name_start "${at} + 1")
-  string(SUBSTRING "${entry}" ${name_start} -1 name)
+  split_file_entry("${entry}" path name)
   file(SHA256 "${path}" hash)
   string(APPEND sums "${hash}  ${name}\r\n")
 endforeach()

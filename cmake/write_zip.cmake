@@ -5,6 +5,7 @@
 # times, so zip runs in UTC.
 #   cmake -DZIP=<zip program> -DOUT=<zip> -DSTAGE=<dir> -DEPOCH_FILE=<file>
 #         "-DFILES=<path>=<name in the zip>;..." -P write_zip.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/file_entries.cmake)
 file(READ "${EPOCH_FILE}" epoch)
 string(STRIP "${epoch}" epoch)
 
@@ -12,10 +13,7 @@ file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}")
 set(names "")
 foreach(entry IN LISTS FILES)
-  string(FIND "${entry}" "=" at REVERSE)
-  string(SUBSTRING "${entry}" 0 ${at} path)
-  math(EXPR name_start "${at} + 1")
-  string(SUBSTRING "${entry}" ${name_start} -1 name)
+  split_file_entry("${entry}" path name)
   file(COPY_FILE "${path}" "${STAGE}/${name}")
   if(name MATCHES "\\.exe$")
     set(mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -7,25 +7,17 @@
 # show is in bench/README.md.
 #   tools/bench-wine.sh [REPS]      REPS repetitions of each figure (default 15)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+root=$veltrane_root
 reps=${1:-15}
 build=$root/build/win32-bench
 wine_dir=$build/wine
 
-bash "$root/tools/install-deps.sh"
-# The peer is needed here only, not by the build or the tests.
-if ! command -v scanmem >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  # On a fresh machine the package lists may not be fetched yet.
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends scanmem >/dev/null 2>&1 ||
-    { "${sudo_cmd[@]}" apt-get update -qq &&
-      "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends scanmem >/dev/null; }
-fi
+# The test set and the peer, which is needed here only.
+bash "$root/tools/install-deps.sh" bench
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cross_configure "$build"
 cmake --build "$build" -j "$(nproc)" --target bench_scan bench_forms bench_target >/dev/null
 
 work=$(mktemp -d)
@@ -34,11 +26,12 @@ target_jobs=()
 cleanup() {
   for fd in "${target_fds[@]}"; do eval "exec $fd>&-"; done
   for job in "${target_jobs[@]}"; do wait "$job" 2>/dev/null || true; done
-  bash "$root/tools/wine-env.sh" stop "$wine_dir" || true
+  wine_env_stop "$wine_dir" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-bash "$root/tools/wine-env.sh" start "$wine_dir"
+wine_env_start "$wine_dir"
+wine_env_enter "$wine_dir"
 
 # start_target NAME [ARGS...]: runs bench_target; the target lives until its
 # stdin, a fifo held open here, is closed. Sets NAME_win and NAME_linux.
@@ -46,7 +39,7 @@ start_target() {
   local name=$1 fd
   shift
   mkfifo "$work/$name.in"
-  bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_target.exe" "$@" \
+  wine "$build/bench/win/bench_target.exe" "$@" \
     <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
   target_jobs+=($!)
   exec {fd}>"$work/$name.in"
@@ -66,7 +59,7 @@ start_target holed holes
 start_target unseen unseen-holes
 
 echo "== the tool's scan (bench_scan, $reps repetitions)"
-bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_scan.exe" \
+wine "$build/bench/win/bench_scan.exe" \
   "$plain_win" "$holed_win" "$unseen_win" "$reps" 2>"$work/bench.err" | tr -d '\r' | tee "$work/bench.txt" || {
   echo "bench_scan failed: $(cat "$work/bench.err")" >&2
   exit 1
@@ -74,7 +67,7 @@ bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_scan.exe
 
 echo
 echo "== the scan against the plain forms of its parts (bench_forms, $((2 * reps + 1)) repetitions)"
-bash "$root/tools/wine-run.sh" "$wine_dir" wine "$build/bench/win/bench_forms.exe" \
+wine "$build/bench/win/bench_forms.exe" \
   "$plain_win" "$((2 * reps + 1))" 2>"$work/forms.err" | tr -d '\r' || {
   echo "bench_forms failed: $(cat "$work/forms.err")" >&2
   exit 1

@@ -7,12 +7,13 @@
 # directory and at any time; the release's date is the commit's
 # (SOURCE_DATE_EPOCH, unless the caller sets it).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+root=$veltrane_root
 build=${1:-$root/build/release}
 
 bash "$root/tools/install-deps.sh" build
 SOURCE_DATE_EPOCH=$(cmake -DSOURCE_DIR="$root" -P "$root/cmake/source_date_epoch.cmake")
 export SOURCE_DATE_EPOCH
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cross_configure "$build" -DBUILD_TESTING=OFF
 cmake --build "$build" --target package -j "$(nproc)"

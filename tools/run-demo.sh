@@ -6,13 +6,14 @@
 #                         screenshot written to build/win32/demo-screenshot.png
 # Installs missing Debian packages (tools/install-deps.sh) and builds first.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+root=$veltrane_root
 build=$root/build/win32
 
 bash "$root/tools/install-deps.sh" test
 echo "Building the Windows programs ..."
-cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cross_configure "$build"
 cmake --build "$build" -j "$(nproc)" --target veltrane e2e_sim_game e2e_driver >/dev/null
 
 tool=$(find "$build" -name veltrane.exe -type f -not -path '*/tests/*' | head -n 1)
@@ -21,15 +22,13 @@ driver=$build/tests/e2e/e2e_driver.exe
 [ -n "$tool" ] || { echo "veltrane.exe was not built under $build" >&2; exit 1; }
 
 # A prefix of the demo's own, set up like the tests' one (Chinese fonts, no
-# crash dialog). wine-env.sh also starts a virtual display, used when the user
-# has none.
+# crash dialog). It comes with a virtual display, used when the user has none.
 user_display=${DISPLAY:-}
 wine_dir=$build/demo-wine
 echo "Preparing the Wine prefix (the first time takes a few seconds) ..."
-bash "$root/tools/wine-env.sh" start "$wine_dir"
-trap 'bash "$root/tools/wine-env.sh" stop "$wine_dir"' EXIT
-# shellcheck disable=SC1091
-source "$wine_dir/env"
+wine_env_start "$wine_dir"
+trap 'wine_env_stop "$wine_dir"' EXIT
+wine_env_enter "$wine_dir"
 
 demo_args=(--tool "$tool" --game "$game" --driver "$driver" --out "$build/demo")
 if [ -n "$user_display" ]; then

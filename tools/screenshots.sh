@@ -5,24 +5,24 @@
 #                                    (default: docs/)
 # Installs missing Debian packages (tools/install-deps.sh) and builds first.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+root=$veltrane_root
 build=$root/build/win32
 out=$(mkdir -p "${1:-$root/docs}" && cd "${1:-$root/docs}" && pwd)
 
-bash "$root/tools/install-deps.sh"
-cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+bash "$root/tools/install-deps.sh" test
+cross_configure "$build"
 cmake --build "$build" -j "$(nproc)" --target veltrane >/dev/null
 tool=$build/ui/veltrane.exe
 
 wine_dir=$build/screenshot-wine
-bash "$root/tools/wine-env.sh" start "$wine_dir"
-trap 'bash "$root/tools/wine-env.sh" stop "$wine_dir"' EXIT
-# shellcheck disable=SC1091
-source "$wine_dir/env"
+wine_env_start "$wine_dir"
+trap 'wine_env_stop "$wine_dir"' EXIT
+wine_env_enter "$wine_dir"
 
 shoot() {  # LOG_PIXELS PNG
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine_set_log_pixels "$1"
   wine "$tool" >/dev/null 2>&1 &
   local pid=$!
   # Without a window manager the X window of a Wine window is its client area.

@@ -3,7 +3,9 @@
 # the Windows build's tests under Wine and the check of the release zip. Fails
 # when any test fails.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+root=$veltrane_root
 jobs=$(nproc)
 
 bash "$root/tools/install-deps.sh" test
@@ -12,8 +14,7 @@ cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/native" -j "$jobs"
 (cd "$root/build/native" && ctest --output-on-failure -j "$jobs")
 
-cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cross_configure "$root/build/win32"
 cmake --build "$root/build/win32" -j "$jobs"
 # The player's zip, which the package test unpacks and checks.
 cmake --build "$root/build/win32" --target package >/dev/null

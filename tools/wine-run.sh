@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Runs a command inside the Wine environment that wine-env.sh started in DIR.
+# Runs a command inside the Wine environment that wine-env.sh started in DIR,
+# as a command: each Windows test is one (cmake/wine_tests.cmake).
 #   wine-run.sh DIR command [args...]
 # With VELTRANE_LOG_PIXELS set, the prefix's LogPixels is set to it first.
 set -euo pipefail
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
 dir=${1:?directory}; shift
-[ -f "$dir/env" ] || { echo "no Wine environment in $dir: run tools/wine-env.sh start $dir" >&2; exit 1; }
-# shellcheck disable=SC1091
-source "$dir/env"
-# A display scale for the programs started from now on in this prefix.
+wine_env_enter "$dir"
 if [ -n "${VELTRANE_LOG_PIXELS:-}" ]; then
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
-    /d "$VELTRANE_LOG_PIXELS" /f >/dev/null 2>&1
+  wine_set_log_pixels "$VELTRANE_LOG_PIXELS"
 fi
 exec "$@"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/win/samples.h"
+#include "bench/win/scanned_range.h"
 #include "engine/byte_match.h"
 #include "engine/scoped_game_handle.h"
 #include "engine/readable_memory.h"
@@ -53,9 +54,7 @@ struct LinearSearch {
 
 namespace {
 
-constexpr uint8_t kValue = 2;
-constexpr uint32_t kFirst = static_cast<uint32_t>(kScanBase) + 1;
-constexpr uint32_t kEnd = kFirst + static_cast<uint32_t>(kScanLength);
+using bench::kValue;
 
 struct Build {
   const char* name;
@@ -68,28 +67,6 @@ const Build kBuilds[] = {
     {"plain compare loop", firstPassWith<PlainCompare>, narrowPassWith<PlainCompare>},
     {"linear search", firstPassWith<LinearSearch>, narrowPassWith<LinearSearch>},
 };
-
-// count addresses spread evenly over the committed bytes of the range.
-CandidateList spreadOver(const ScopedGameHandle& game, size_t count) {
-  std::vector<AddressRange> ranges;
-  for (const CommittedRange& committed : committedRanges(game, {kFirst, kEnd})) {
-    ranges.push_back(committed.range);
-  }
-  uint64_t total = 0;
-  for (const AddressRange& r : ranges) total += r.end - r.begin;
-  CandidateList list;
-  size_t at = 0;
-  uint64_t before = 0;
-  for (size_t k = 0; k < count; ++k) {
-    const uint64_t offset = k * total / count;
-    while (offset >= before + (ranges[at].end - ranges[at].begin)) {
-      before += ranges[at].end - ranges[at].begin;
-      ++at;
-    }
-    list.push_back(static_cast<int32_t>(ranges[at].begin + (offset - before)));
-  }
-  return list;
-}
 
 }  // namespace
 
@@ -114,8 +91,9 @@ int main(int argc, char** argv) {
   CandidateList many, few;
   {
     const ScopedGameHandle game(memory, target);
-    many = spreadOver(game, 200000);
-    few = spreadOver(game, 10000);
+    const std::vector<AddressRange> pieces = bench::committedPieces(game);
+    many = bench::spreadOver(pieces, 200000);
+    few = bench::spreadOver(pieces, 10000);
   }
 
   constexpr size_t kBuildCount = std::size(kBuilds);

@@ -4,7 +4,8 @@
 //   bench_scan PID HOLED_PID UNSEEN_PID [REPS]
 // The Windows process ids of three running bench_target processes: plain,
 // started with "holes", and with "unseen-holes". Every figure is the median of
-// REPS runs (default 15; the one-byte reads fewer, they take seconds), and
+// REPS runs (default 15; the one-byte reads, C, at most 3: they are the
+// slowest figure by far), and
 // the runs of the compared figures are interleaved so that drift of the
 // machine hits them alike.
 #include <windows.h>
@@ -21,8 +22,10 @@
 
 #include "bench/win/bench_layout.h"
 #include "bench/win/samples.h"
+#include "bench/win/scanned_range.h"
 #include "bench/win/timed_game_memory.h"
 #include "engine/byte_match.h"
+#include "engine/readable_memory.h"
 #include "engine/scoped_game_handle.h"
 #include "engine/scan.h"
 #include "platform/game_memory_win32.h"
@@ -31,17 +34,15 @@
 
 namespace {
 
-constexpr uint8_t kValue = 2;
-constexpr uint32_t kFirst = static_cast<uint32_t>(kScanBase) + 1;
-constexpr uint32_t kEnd = kFirst + static_cast<uint32_t>(kScanLength);
-constexpr uint32_t kPage = 0x1000;
-constexpr uint32_t kSampleSize = 0x10000;  // addresses read one byte at a time
+using bench::committedPieces;
+using bench::kEnd;
+using bench::kFirst;
+using bench::kValue;
+using bench::sizeOf;
+using bench::spreadOver;
 
-struct Span {
-  uint32_t begin;
-  uint32_t end;
-  uint32_t size() const { return end - begin; }
-};
+constexpr uint32_t kPage = kPageSize;
+constexpr uint32_t kSampleSize = 0x10000;  // addresses read one byte at a time
 
 std::optional<ProcessRecord> recordOf(DWORD pid) {
   WinHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
@@ -51,35 +52,23 @@ std::optional<ProcessRecord> recordOf(DWORD pid) {
   return ProcessRecord{static_cast<int32_t>(pid), "bench_target.exe", *start};
 }
 
-// The committed parts of the scanned range as VirtualQueryEx reports them,
-// adjacent ones joined: what a reader that knows the layout would read.
-std::vector<Span> committedSpans(const ScopedGameHandle& game, int& queries) {
-  std::vector<Span> spans;
-  queries = 0;
-  uint32_t address = kFirst;
-  while (address < kEnd) {
-    ++queries;
-    const std::optional<MemoryRegion> region = game.memory().queryRegion(game.handle(), address);
-    if (!region || region->size == 0) break;
-    const uint32_t end = static_cast<uint32_t>(
-        std::min<uint64_t>(uint64_t{region->base} + region->size, kEnd));
-    if (region->committed) {
-      if (!spans.empty() && spans.back().end == address) {
-        spans.back().end = end;
-      } else {
-        spans.push_back({address, end});
-      }
-    }
-    address = end;
-  }
-  return spans;
+// The committed pieces of the target as committedPieces finds them, what a
+// reader that knows the layout would read, and how many VirtualQueryEx calls
+// the walk took.
+std::vector<AddressRange> committedPiecesCounted(GameMemory& memory, const ProcessRecord& target,
+                                                 int& queries) {
+  TimedGameMemory counted(memory);
+  const ScopedGameHandle game(counted, target);
+  std::vector<AddressRange> pieces = committedPieces(game);
+  queries = counted.queries.calls;
+  return pieces;
 }
 
-bool readAll(const ScopedGameHandle& game, Span span, uint8_t* out) {
-  return game.memory().readBlock(game.handle(), span.begin, out, span.size()) == span.size();
+bool readAll(const ScopedGameHandle& game, AddressRange range, uint8_t* out) {
+  return game.memory().readBlock(game.handle(), range.begin, out, sizeOf(range)) == sizeOf(range);
 }
 
-CandidateList matchesIn(const std::vector<uint8_t>& bytes, uint32_t base, Span within) {
+CandidateList matchesIn(const std::vector<uint8_t>& bytes, uint32_t base, AddressRange within) {
   CandidateList found;
   for (uint32_t a = within.begin; a < within.end; ++a) {
     if (bytes[a - base] == kValue) found.push_back(static_cast<int32_t>(a));
@@ -87,31 +76,15 @@ CandidateList matchesIn(const std::vector<uint8_t>& bytes, uint32_t base, Span w
   return found;
 }
 
-size_t countIn(const CandidateList& list, Span span) {
+size_t countIn(const CandidateList& list, AddressRange range) {
   return static_cast<size_t>(std::count_if(list.begin(), list.end(), [&](int32_t a) {
-    return static_cast<uint32_t>(a) >= span.begin && static_cast<uint32_t>(a) < span.end;
+    return static_cast<uint32_t>(a) >= range.begin && static_cast<uint32_t>(a) < range.end;
   }));
 }
 
-// count addresses evenly spread over the committed spans.
-CandidateList spreadOver(const std::vector<Span>& spans, size_t count) {
-  uint64_t total = 0;
-  for (const Span& s : spans) total += s.size();
-  CandidateList list;
-  size_t span = 0;
-  uint64_t before = 0;  // bytes of the spans ahead of spans[span]
-  for (size_t k = 0; k < count; ++k) {
-    const uint64_t offset = k * total / count;
-    while (offset >= before + spans[span].size()) before += spans[span++].size();
-    const int32_t address = static_cast<int32_t>(spans[span].begin + (offset - before));
-    if (list.empty() || list.back() != address) list.push_back(address);
-  }
-  return list;
-}
-
 // The pages that hold the candidates, consecutive pages joined.
-std::vector<Span> pagesHolding(const CandidateList& list) {
-  std::vector<Span> runs;
+std::vector<AddressRange> pagesHolding(const CandidateList& list) {
+  std::vector<AddressRange> runs;
   for (const int32_t candidate : list) {
     const uint32_t page = static_cast<uint32_t>(candidate) & ~(kPage - 1);
     if (!runs.empty() && page < runs.back().end) continue;
@@ -131,6 +104,35 @@ void printRow(const char* key, const char* what, const Samples& s) {
 
 void printRatio(const char* key, const char* what, double ratio) {
   std::printf("%-9s %-62s %12.2f\n", key, what, ratio);
+}
+
+// Every key the lines below use, once, so that they read without
+// bench/README.md. Each line starts with "key": tools/bench-wine.sh finds a
+// figure by the key that starts its row.
+void printLegend() {
+  const char* const keys[][2] = {
+      {"A", "one read of the whole range"},
+      {"B", "firstPass, the tool's first pass over the range"},
+      {"F", "one read per committed piece, the pieces known beforehand"},
+      {"Fn", "F's reads into memory new to the run"},
+      {"Q", "the VirtualQueryEx walk that finds the pieces"},
+      {"O", "opening and closing the game, creation-time check included"},
+      {"M", "the compare loop (appendMatches) over the committed bytes"},
+      {"Mc", "memchr over the same bytes"},
+      {"C64", "one-byte reads of a sample at the start of the range"},
+      {"C", "one-byte reads of every address, extrapolated from C64"},
+      {"D<n>", "narrowPass over n candidates spread over the pieces; D: either"},
+      {"P<n>", "one read per run of the pages that hold D<n>'s candidates"},
+      {"E", "firstPass on the target whose unreadable stretches are reported no-access"},
+      {"Eu", "firstPass on the target whose same stretches are reported readable"},
+      {"ED", "narrowPass over 10000 candidates on E's target"},
+      {"Ef", "one read that fails (where, in its line)"},
+      {"R", "one read that succeeds (its length, in its line)"},
+      {"trace-X", "X again, each call to the game timed: open+close, queries, reads, the rest"},
+      {"X/Y", "the median of X against the median of Y"},
+  };
+  std::printf("\n");
+  for (const auto& key : keys) std::printf("key %-9s %s\n", key[0], key[1]);
 }
 
 bool check(bool ok, const char* what) {
@@ -199,10 +201,10 @@ int main(int argc, char** argv) {
   bool allOk = true;
 
   int queries = 0;
-  const std::vector<Span> spans = committedSpans(game, queries);
+  const std::vector<AddressRange> spans = committedPiecesCounted(memory, *target, queries);
   uint64_t committedBytes = 0;
-  for (const Span& s : spans) {
-    committedBytes += s.size();
+  for (const AddressRange& s : spans) {
+    committedBytes += sizeOf(s);
     std::printf("region %08X %08X\n", s.begin, s.end);
   }
   std::printf("committed %zu pieces, %llu bytes, %d VirtualQueryEx calls\n", spans.size(),
@@ -224,19 +226,17 @@ int main(int argc, char** argv) {
       },
       [&] {
         f.add(timeMs([&] {
-          for (const Span& s : spans) {
+          for (const AddressRange& s : spans) {
             piecesRead = readAll(game, s, whole.data() + (s.begin - kFirst)) && piecesRead;
           }
         }));
       },
       [&] {
-        std::vector<Span> found;
-        q.add(timeMs([&] {
-          int n = 0;
-          found = committedSpans(game, n);
-        }));
+        std::vector<AddressRange> found;
+        q.add(timeMs([&] { found = committedPieces(game); }));
         samePieces = samePieces && found.size() == spans.size() &&
-                     std::equal(found.begin(), found.end(), spans.begin(), [](Span x, Span y) {
+                     std::equal(found.begin(), found.end(), spans.begin(),
+                                [](AddressRange x, AddressRange y) {
                        return x.begin == y.begin && x.end == y.end;
                      });
       },
@@ -248,9 +248,9 @@ int main(int argc, char** argv) {
           const std::unique_ptr<uint8_t[]> fresh =
               std::make_unique_for_overwrite<uint8_t[]>(committedBytes);
           size_t at = 0;
-          for (const Span& s : spans) {
+          for (const AddressRange& s : spans) {
             piecesRead = readAll(game, s, fresh.get() + at) && piecesRead;
-            at += s.size();
+            at += sizeOf(s);
           }
         }));
       },
@@ -279,15 +279,15 @@ int main(int argc, char** argv) {
   for (int r = 0; r < reps; ++r) {
     CandidateList found;
     m.add(timeMs([&] {
-      for (const Span& s : spans) {
-        appendMatches(whole.data() + (s.begin - kFirst), s.size(), kValue, s.begin, found);
+      for (const AddressRange& s : spans) {
+        appendMatches(whole.data() + (s.begin - kFirst), sizeOf(s), kValue, s.begin, found);
       }
     }));
     size_t hits = 0;
     mc.add(timeMs([&] {
-      for (const Span& s : spans) {
+      for (const AddressRange& s : spans) {
         const uint8_t* at = whole.data() + (s.begin - kFirst);
-        const uint8_t* end = at + s.size();
+        const uint8_t* end = at + sizeOf(s);
         while ((at = static_cast<const uint8_t*>(std::memchr(at, kValue, end - at))) != nullptr) {
           ++hits;
           ++at;
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
   allOk &= check(memchrMatches == expected.size(), "memchr found as many matches");
 
   // C: one-byte reads of a sample at the start of the range.
-  const Span sample{kFirst, kFirst + kSampleSize};
+  const AddressRange sample{kFirst, kFirst + kSampleSize};
   Samples c;
   size_t sampleMatches = 0;
   for (int r = 0; r < byteReps; ++r) {
@@ -331,9 +331,9 @@ int main(int argc, char** argv) {
     start.candidates = spreadOver(spans, count);
     start.candidateCount = static_cast<int32_t>(start.candidates.size());
     d.count = start.candidates.size();
-    const std::vector<Span> runs = pagesHolding(start.candidates);
+    const std::vector<AddressRange> runs = pagesHolding(start.candidates);
     d.readCount = runs.size();
-    for (const Span& run : runs) d.pageCount += run.size() / kPage;
+    for (const AddressRange& run : runs) d.pageCount += sizeOf(run) / kPage;
     std::vector<uint8_t> buffer(kScanLength + kPage);
     CandidateList survivors;
     auto narrow = [&] {
@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
     };
     auto readPages = [&] {
       d.pages.add(timeMs([&] {
-        for (const Span& run : runs) {
+        for (const AddressRange& run : runs) {
           pagesRead = readAll(game, run, buffer.data() + (run.begin - kScanBase)) && pagesRead;
         }
       }));
@@ -417,8 +417,7 @@ int main(int argc, char** argv) {
   }
   const ScopedGameHandle& holedGame = holedRuns[0].game;
   const CandidateList& holedTruth = holedRuns[0].truth;
-  int holedQueries = 0;
-  const std::vector<Span> holedSpans = committedSpans(holedGame, holedQueries);
+  const std::vector<AddressRange> holedSpans = committedPieces(holedGame);
 
   // ED: narrowing 10,000 candidates spread over the holed target's pieces.
   Samples ed;
@@ -442,7 +441,7 @@ int main(int argc, char** argv) {
     const char* key;
     const char* what;
     const ScopedGameHandle& from;
-    Span span;
+    AddressRange range;
     Samples ms;
   };
   SingleRead singleReads[] = {
@@ -462,13 +461,14 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> buffer(0x60000);
     for (int r = 0; r < reps; ++r) {
       for (SingleRead& read : singleReads) {
-        read.ms.add(timeMs([&] { readAll(read.from, read.span, buffer.data()); }));
+        read.ms.add(timeMs([&] { readAll(read.from, read.range, buffer.data()); }));
       }
     }
   }
 
   std::printf("\nvalue scanned for: %u; %d repetitions (one-byte reads: %d)\n", kValue, reps,
               byteReps);
+  printLegend();
   std::printf("%-5s %-62s %10s %10s %10s %4s\n", "key", "figure", "median ms", "min", "max", "runs");
   printRow("A", "one ReadProcessMemory of the whole range (8,192,000 bytes)", a);
   printRow("B", "firstPass (open, VirtualQueryEx walk, block reads, compare)", b);

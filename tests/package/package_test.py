@@ -249,6 +249,16 @@ class Requirements(unittest.TestCase):
                  for f in functions if f in imported}
         self.assertEqual(newer, set(), f"needs more than {STATED_FLOOR}")
 
+    def test_imports_no_dpi_function_of_a_later_windows(self):
+        # The DPI functions of Windows 8.1 and 10 are looked up at run time
+        # (ui/display_dpi.cpp): imported, any of them, listed above or not,
+        # would keep the exe from starting on the older Windows its other
+        # imports allow.
+        self.assertIn("user32.dll", self.imports, "the import table was not read")
+        late = sorted(f for functions in self.imports.values() for f in functions
+                      if re.search(r"ForDpi|DpiFor|DpiAwareness|NonClientDpiScaling|ForMonitor", f))
+        self.assertEqual(late, [])
+
     def test_guide_and_readme_state_the_floor(self):
         guide = zip_entries()[GUIDE_NAME].decode("utf-8-sig")
         readme = Path(ARGS.readme).read_text(encoding="utf-8")

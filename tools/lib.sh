@@ -1,0 +1,88 @@
+# shellcheck shell=bash
+# What the scripts in tools/ share; sourced by them, never run on its own.
+#   source "$(dirname "$0")/lib.sh"
+# Sets veltrane_root, the top of the source tree. Nothing here runs Wine or
+# anything else at load time: a script that needs only the cross build (the
+# release) calls cross_configure and nothing of Wine.
+
+veltrane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# cross_configure BUILD_DIR [CMAKE_ARGS...]: configures the 32-bit Windows
+# build (Release) in BUILD_DIR with the MinGW-w64 toolchain.
+cross_configure() {
+  local build=$1
+  shift
+  cmake --no-warn-unused-cli -S "$veltrane_root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$veltrane_root/cmake/mingw-i686.cmake" "$@" >/dev/null
+}
+
+# The Wine environment of a directory DIR: a private prefix in DIR/prefix, a
+# virtual display, and DIR/env, the export lines that lead into both. Every
+# way into it goes through wine_env_enter.
+
+# wine_env_stop DIR: ends the wineserver and the Xvfb of DIR.
+wine_env_stop() (
+  local dir
+  dir=$(mkdir -p "$1" && cd "$1" && pwd)
+  WINEPREFIX=$dir/prefix wineserver -k 2>/dev/null || true
+  if [ -f "$dir/xvfb.pid" ]; then
+    kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
+    rm -f "$dir/xvfb.pid"
+  fi
+  rm -f "$dir/env"
+)
+
+# wine_env_start DIR: starts Xvfb, sets the prefix up the first time (no
+# crash dialog, Chinese glyphs), starts its server and writes DIR/env.
+wine_env_start() (
+  set -euo pipefail
+  local dir prefix
+  dir=$(mkdir -p "$1" && cd "$1" && pwd)
+  prefix=$dir/prefix
+  wine_env_stop "$dir"
+  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d
+  # Xvfb picks a free display itself and writes its number to fd 3.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" \
+    >"$dir/xvfb.log" 2>&1 </dev/null &
+  echo $! >"$dir/xvfb.pid"
+  for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  [ -s "$dir/display" ] || { echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; exit 1; }
+  export DISPLAY=:$(tr -d '\n' <"$dir/display")
+
+  if [ ! -f "$prefix/.veltrane-ready" ]; then
+    rm -rf "$prefix"
+    wineboot -i >/dev/null 2>&1
+    # A crash must end the program with an exit code, not wait on a dialog.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Chinese glyphs for the fonts Windows programs ask for.
+    for face in 'MS Shell Dlg' 'MS Shell Dlg 2' 'SimSun' '宋体' 'Microsoft YaHei' 'Tahoma'; do
+      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+        /v "$face" /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    done
+    wineserver -w
+    touch "$prefix/.veltrane-ready"
+  fi
+  # A persistent server: without one, every program started would start a
+  # server of its own and wait for it.
+  wineserver -p >/dev/null 2>&1 </dev/null
+  # Start the prefix's services now: started by the first test instead, they
+  # would hold that test's output pipe open and ctest would wait on it.
+  wine wineboot >/dev/null 2>&1 </dev/null
+  cat >"$dir/env" <<ENV
+export WINEPREFIX='$prefix' WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d DISPLAY='$DISPLAY'
+ENV
+)
+
+# wine_env_enter DIR: exports WINEPREFIX, DISPLAY and the rest of the Wine
+# environment that wine_env_start made in DIR into the calling shell.
+wine_env_enter() {
+  [ -f "$1/env" ] || { echo "no Wine environment in $1: run tools/wine-env.sh start $1" >&2; return 1; }
+  # shellcheck disable=SC1091
+  source "$1/env"
+}
+
+# wine_set_log_pixels DPI: the display scale of the programs started from now
+# on in the prefix entered (Wine reads LogPixels when a program starts).
+wine_set_log_pixels() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
