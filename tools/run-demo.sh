@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Shows veltrane.exe at work beside a simulated NFS11 under Wine: detection,
+# Shows veltrane.exe at work beside the stand-in NFS11 under Wine: detection,
 # reports by Alt+1/2/3, the lock, and the game's nitro held at 3.
 #   tools/run-demo.sh     on $DISPLAY when there is one (windows stay open
 #                         until Enter); otherwise on a virtual display, with a
