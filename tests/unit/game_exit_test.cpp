@@ -37,6 +37,14 @@ class GameLifeTest : public ::testing::Test {
  protected:
   GameLifeTest() { startTrainer(state, memory); }
 
+  // A fresh start-up, the game's memory all `fill`, the game running and found.
+  void startAgainWithGameFound(uint8_t fill) {
+    state = TrainerState{};
+    startTrainer(state, memory);
+    memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, fill);
+    processes.setRunning({kExplorer, kGameRecord});
+    detect();
+  }
   void detect() {
     onDetectionTick(state, ui, processes, memory);
     ASSERT_EQ(state.gameFound, 1);
@@ -88,11 +96,7 @@ TEST_F(GameLifeTest, ExitInEveryPhaseForgetsTheGameAndLooksForItAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);
-    state = TrainerState{};
-    startTrainer(state, memory);
-    memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 0);
-    processes.setRunning({kExplorer, kGameRecord});
-    detect();
+    startAgainWithGameFound(0);
     c.reach();
     forgetCalls();
     const int releasesBefore = processes.releases;
@@ -236,11 +240,7 @@ TEST_F(GameLifeTest, ForgettingTheCandidatesGivesBackTheirMemory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
-    state = TrainerState{};
-    startTrainer(state, memory);
-    memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 3);
-    processes.setRunning({kExplorer, kGameRecord});
-    detect();
+    startAgainWithGameFound(3);
     ASSERT_EQ(press(kAlt3), 1);
     ASSERT_EQ(state.candidates.size(), kGamePageCount * kFakePageSize);
     c.forget();

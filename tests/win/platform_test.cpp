@@ -442,6 +442,16 @@ TEST_F(EngineOverStandInTest, LockTickWritesThreeIntoTheStandIn) {
   EXPECT_TRUE(ui.periods.empty()) << "the lock keeps running";
 }
 
+// What a tick that could not open the game tells and keeps: the no-access
+// status and the failure cue, 时钟2 stopped, the address kept.
+void expectLockStoppedKeepingItsAddress(const RecordingTrainerUi& ui, const TrainerState& state,
+                                        uint32_t locked) {
+  EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
+  EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
+  EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
+  EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(locked)});
+}
+
 // The open fails for a record whose start time is not the live process's:
 // the lock stops and writes nothing, and keeps the address for the next press.
 TEST_F(EngineOverStandInTest, LockTickLeavesAProcessWithAnotherStartTimeAlone) {
@@ -452,10 +462,7 @@ TEST_F(EngineOverStandInTest, LockTickLeavesAProcessWithAnotherStartTimeAlone) {
   RecordingTrainerUi ui;
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), 2);
-  EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
-  EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
-  EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
-  EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(kLocked)});
+  expectLockStoppedKeepingItsAddress(ui, state, kLocked);
 }
 
 // The game shuts the tool out under the lock: the lock stops, writes nothing
@@ -471,10 +478,7 @@ TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAdd
   RecordingTrainerUi ui;
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), 2);
-  EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
-  EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
-  EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
-  EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(kLocked)});
+  expectLockStoppedKeepingItsAddress(ui, state, kLocked);
   EXPECT_EQ(state.candidateCount, 1);
   EXPECT_EQ(state.firstPassPending, 0);
 
