@@ -15,7 +15,6 @@ cmake --build "$root/build/native" -j "$jobs"
 (cd "$root/build/native" && ctest --output-on-failure -j "$jobs")
 
 cross_configure "$root/build/win32"
+# Builds the player's zip too, which the package test unpacks and checks.
 cmake --build "$root/build/win32" -j "$jobs"
-# The player's zip, which the package test unpacks and checks.
-cmake --build "$root/build/win32" --target package >/dev/null
 (cd "$root/build/win32" && ctest --output-on-failure -j 4)
