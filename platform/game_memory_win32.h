@@ -5,10 +5,10 @@
 
 class Win32GameMemory final : public GameMemory {
  public:
-  // Opens game.pid for reading, writing and querying its memory, but only while that identifier still
-  // belongs to the process that was listed: an identifier is handed out again
-  // soon after its process exits, and the lock must never write into the
-  // process that received it. A record whose startTime differs from the live
+  // Opens game.pid for reading, writing and querying its memory, but only
+  // while that identifier still belongs to the process that was listed: an
+  // identifier is handed out again soon after its process exits, and the
+  // lock must never write into the process that received it. A record whose startTime differs from the live
   // process's creation time, or whose creation time cannot be read, is refused.
   GameHandle openGame(const ProcessRecord& game) override;
   std::optional<uint8_t> readByte(GameHandle handle, int32_t address) override;

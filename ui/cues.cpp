@@ -135,11 +135,16 @@ void CuePlayer::playRequested() {
   }
   requested_.clear();
   if (blocks.empty()) return;
-  // The embedded blocks stay mapped for the program's life; a joined one is
-  // kept until the next sound has started, and so stopped it.
-  std::vector<std::byte> joined = blocks.size() > 1 ? joinWaveBlocks(blocks) : std::vector<std::byte>{};
-  if (blocks.size() > 1 && joined.empty()) return;
-  output_(blocks.size() > 1 ? std::span<const std::byte>(joined) : blocks.front());
+  if (blocks.size() == 1) {
+    // An embedded block stays mapped for the program's life.
+    output_(blocks.front());
+    joined_.clear();  // the new sound has stopped the old one
+    return;
+  }
+  std::vector<std::byte> joined = joinWaveBlocks(blocks);
+  if (joined.empty()) return;
+  // The old joined block is freed only once the new sound has stopped it.
+  output_(joined);
   joined_ = std::move(joined);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/hotkey_pass.h"
@@ -22,6 +23,20 @@ const ProcessRecord kNoGame{};
 const ProcessRecord kGame3000{3000, "nfs.dat", 777};
 const ProcessRecord kGame3400{3400, "nfs.dat", 6};
 const ProcessRecord kGame2000{2000, "nfs.dat", 8};
+
+// The trainer as start-up leaves it, beside a table of running processes,
+// and one 时钟1 tick of detection over them.
+struct StartedDetection {
+  explicit StartedDetection(std::vector<ProcessRecord> running) : processes(std::move(running)) {
+    initPassState(state);
+  }
+  void tick() { onDetectionTick(state, ui, processes, memory); }
+
+  TrainerState state;
+  RecordingUi ui;
+  FakeGameMemory memory{ReadRules::Windows};
+  FakeProcessList processes;
+};
 
 struct DetectionCase {
   const char* name;
@@ -49,12 +64,9 @@ TEST(Detection, RecognisesOnlyTheExactImageNameAndOpensNothingElse) {
   };
   for (const DetectionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TrainerState state;
-    initPassState(state);
-    RecordingUi ui;
-    FakeGameMemory memory{ReadRules::Windows};
-    FakeProcessList processes(c.running);
-    onDetectionTick(state, ui, processes, memory);
+    StartedDetection run(c.running);
+    auto& [state, ui, memory, processes] = run;
+    run.tick();
     EXPECT_EQ(processes.listings, 1);
     EXPECT_EQ(processes.opened, c.opened);
     if (c.found.pid != 0) {
@@ -98,13 +110,10 @@ TEST(Detection, HoldsOnlyAProcessThatOpensAsTheGame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TrainerState state;
-    initPassState(state);
-    RecordingUi ui;
-    FakeGameMemory memory{ReadRules::Windows};
-    FakeProcessList processes(c.running);
+    StartedDetection run(c.running);
+    auto& [state, ui, memory, processes] = run;
     processes.setSnapshot(c.listed);
-    onDetectionTick(state, ui, processes, memory);
+    run.tick();
     EXPECT_EQ(processes.opened, c.opened);
     EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(c.found));
     EXPECT_EQ(state.gameFound, c.found.pid != 0 ? 1 : 0);
@@ -115,18 +124,15 @@ TEST(Detection, HoldsOnlyAProcessThatOpensAsTheGame) {
 }
 
 TEST(Detection, KeepsLookingUntilTheGameAppearsThenStops) {
-  TrainerState state;
-  initPassState(state);
-  RecordingUi ui;
-  FakeGameMemory memory{ReadRules::Windows};
-  FakeProcessList processes({kSystem, kExplorer});
-  for (int tick = 0; tick < 3; ++tick) onDetectionTick(state, ui, processes, memory);
+  StartedDetection run({kSystem, kExplorer});
+  auto& [state, ui, memory, processes] = run;
+  for (int tick = 0; tick < 3; ++tick) run.tick();
   EXPECT_TRUE(ui.calls.empty());
   EXPECT_EQ(state.gameFound, 0);
   EXPECT_TRUE(processes.opened.empty()) << "no process but nfs.dat is opened";
 
   processes.setRunning({kSystem, kGameRecord, kExplorer});
-  onDetectionTick(state, ui, processes, memory);
+  run.tick();
   EXPECT_EQ(ui.calls, kFoundCalls);
   EXPECT_EQ(state.gameFound, 1);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
@@ -135,7 +141,7 @@ TEST(Detection, KeepsLookingUntilTheGameAppearsThenStops) {
   // when a second copy of the game runs by then.
   const ProcessRecord second{5000, "nfs.dat", 99};
   processes.setRunning({kSystem, kGameRecord, second});
-  onDetectionTick(state, ui, processes, memory);
+  run.tick();
   EXPECT_EQ(ui.calls, kFoundCalls);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
   EXPECT_EQ(processes.held(), kGameRecord.pid);
@@ -159,13 +165,10 @@ TEST(Detection, AGameThatCannotBeOpenedForItsMemoryIsHeldAndReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TrainerState state;
-    initPassState(state);
-    RecordingUi ui;
-    FakeGameMemory memory{ReadRules::Windows};
+    StartedDetection run({kSystem, kGameRecord});
+    auto& [state, ui, memory, processes] = run;
     memory.failOpens(!c.opens);
-    FakeProcessList processes({kSystem, kGameRecord});
-    onDetectionTick(state, ui, processes, memory);
+    run.tick();
     EXPECT_EQ(ui.calls, c.calls);
     EXPECT_EQ(state.gameFound, 1);
     EXPECT_EQ(processes.held(), kGameRecord.pid);
