@@ -142,8 +142,11 @@ int StandInMemory::readNitro() const {
 
 int StandInMemory::useNitro() {
   const int now = readNitro();
-  if (now > 0) setNitro(now - 1);
-  return readNitro();
+  if (now <= 0) return now;
+  setNitro(now - 1);
+  // The count it put, not a reread: a lock may write the byte back while the
+  // other bytes churn.
+  return now - 1;
 }
 
 int StandInMemory::refill() {

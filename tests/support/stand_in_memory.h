@@ -34,7 +34,7 @@ class StandInMemory {
   uint32_t nitroAddress() const { return nitroAddress_; }
   int readNitro() const;
   // The only writes of the counter; both churn the other bytes as well.
-  int useNitro();  // one less, not below 0
+  int useNitro();  // one less, not below 0; returns the count it put
   int refill();    // back to full
 
   // What a game does that no longer keeps its nitro where it did: puts
