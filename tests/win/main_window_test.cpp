@@ -349,6 +349,20 @@ class MainWindowWithGameTest : public MainWindowTest {
 
   bool statusIs(const std::wstring& text) const { return windowText(label(Label::标签2)) == text; }
 
+  // The stand-in's 3 that a search is to end on, one of five in the range.
+  static constexpr uint32_t kCounter = 0x02C2ABCD;
+
+  // The game lowers every other 3 of the range to 2: the next Alt+3 over the
+  // five leaves kCounter alone.
+  void lowerEveryThreeButTheCounter() {
+    for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
+      if (planted.value == 3 && planted.address >= win_stand_in::kScanFirst &&
+          planted.address < win_stand_in::kScanEnd && planted.address != kCounter) {
+        ASSERT_TRUE(game_.putByte(planted.address, 2)) << planted.address;
+      }
+    }
+  }
+
   StandInProcess game_;
 };
 
@@ -382,32 +396,24 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_TRUE(startUp(0).empty());
   const HWND window = window_->handle();
   // Before detection a report only gets the long not-running text.
-  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
   EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
 
   // Alt+3: the stand-in holds 3 at five scanned addresses.
-  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   ASSERT_EQ(played_.size(), 2u);
   EXPECT_EQ(played_[1], blockOf(Cue::PassDoneCue));
 
   // The game changes four of them; the next Alt+3 leaves one and locks it.
-  constexpr uint32_t kNitro = 0x02C2ABCD;
-  {
-    const GameHandle handle = memory_.openGame(state_.gameProcess);
-    ASSERT_NE(handle, nullptr);
-    for (const uint32_t address : {0x02830FFFu, 0x02A00FFFu, 0x02A01000u, 0x03000000u}) {
-      memory_.writeByte(handle, static_cast<int32_t>(address), 2);
-    }
-    memory_.closeGame(handle);
-  }
-  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
+  lowerEveryThreeButTheCounter();
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
-  EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kNitro)});
+  EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
   // One block: the pass's chime and the lock's cue, neither cut off.
   ASSERT_EQ(played_.size(), 3u);
   EXPECT_FALSE(played_[2].empty());
@@ -416,12 +422,12 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   // The game spends its nitro; 时钟2 puts 3 back.
   {
     const GameHandle handle = memory_.openGame(state_.gameProcess);
-    memory_.writeByte(handle, static_cast<int32_t>(kNitro), 0);
+    memory_.writeByte(handle, static_cast<int32_t>(kCounter), 0);
     memory_.closeGame(handle);
   }
-  ASSERT_EQ(game_.reportedByte(kNitro), 0);
-  EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kNitro) == 3; }, kTickTimeoutMs))
-      << "the locked byte is " << testing::PrintToString(game_.reportedByte(kNitro));
+  ASSERT_EQ(game_.reportedByte(kCounter), 0);
+  EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == 3; }, kTickTimeoutMs))
+      << "the locked byte is " << testing::PrintToString(game_.reportedByte(kCounter));
   EXPECT_EQ(played_.size(), 3u) << "the lock's writes sound nothing";
   EXPECT_TRUE(statusIs(expected("locked")));
 }
@@ -432,7 +438,6 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
 // out again, a press keeps the list, which the next press that gets in
 // narrows to the lock.
 TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItGrantsAccess) {
-  constexpr uint32_t kNitro = 0x02C2ABCD;
   constexpr uint32_t kNewThree = 0x02A00100;  // 0 until the game puts 3 there
   ASSERT_TRUE(game_.setAccess(stand_in::kListOnlyAccess));
   ASSERT_TRUE(startUp(0).empty());
@@ -481,13 +486,11 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
 
   // Let in again, the press narrows the list it kept to the game's counter.
   ASSERT_TRUE(game_.setAccess(stand_in::kFullAccess));
-  for (const uint32_t address : {0x02830FFFu, 0x02A00FFFu, 0x02A01000u, 0x03000000u}) {
-    ASSERT_TRUE(game_.putByte(address, 2));
-  }
+  lowerEveryThreeButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
-  EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kNitro)});
+  EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
   EXPECT_EQ(played_.back(), lockingPressBlock());
 }
 
@@ -506,7 +509,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
   // Neither page holds another 3, so each first pass afterwards finds the
   // four 3s left of the stand-in's five.
   const Case cases[] = {
-      {"the game puts 200 there", 0x02C2ABCD, 200},
+      {"the game puts 200 there", kCounter, 200},
       {"the game gives the page back", 0x02A02FFF, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -550,7 +553,6 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
 // Ctrl+Alt+N forgets what was found and stops the lock; before the game is
 // found it answers as a count press does.
 TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) {
-  constexpr uint32_t kNitro = 0x02C2ABCD;
   ASSERT_TRUE(startUp(0).empty());
   const HWND window = window_->handle();
   ASSERT_NE(state_.hotkeyIdNewSearch, 0);
@@ -573,22 +575,20 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   // Searched again from the start and locked; then the key stops the lock.
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
-  for (const uint32_t address : {0x02830FFFu, 0x02A00FFFu, 0x02A01000u, 0x03000000u}) {
-    ASSERT_TRUE(game_.putByte(address, 2));
-  }
+  lowerEveryThreeButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs));
-  ASSERT_TRUE(game_.putByte(kNitro, 0));
-  ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(kNitro) == kLockValue; }, kTickTimeoutMs));
+  ASSERT_TRUE(game_.putByte(kCounter, 0));
+  ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == kLockValue; }, kTickTimeoutMs));
 
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
   EXPECT_FALSE(KillTimer(window, kLockTimerId)) << "时钟2 still runs";
   EXPECT_TRUE(state_.candidates.empty());
   EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
-  ASSERT_TRUE(game_.putByte(kNitro, 0));
+  ASSERT_TRUE(game_.putByte(kCounter, 0));
   pumpUntil([] { return false; }, kQuietMs);
-  EXPECT_EQ(game_.reportedByte(kNitro), 0) << "the lock wrote after the new search";
+  EXPECT_EQ(game_.reportedByte(kCounter), 0) << "the lock wrote after the new search";
 
   // The next press reads the whole range: the 2s the game holds now.
   press(window, state_.hotkeyId2);
@@ -636,7 +636,7 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
   ASSERT_TRUE(startUp(0).empty());
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
   ASSERT_EQ(processes_.heldGame() != nullptr, true) << "detection holds the game";
-  state_.candidates = {0x02C2ABCD};
+  state_.candidates = {kCounter};
   state_.candidateCount = 1;
   lockNitro(state_, *window_);
   ASSERT_TRUE(statusIs(expected("locked")));
@@ -660,7 +660,7 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
   // A first pass on the new process: the stand-in holds 3 at five addresses.
-  PostMessageW(window_->handle(), WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), MAKELPARAM(MOD_ALT, 0x33));
+  press(window_->handle(), state_.hotkeyId3);
   EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
