@@ -150,8 +150,9 @@ int StandInMemory::useNitro() {
 }
 
 int StandInMemory::refill() {
-  if (counter_) setNitro(counter_->full);
-  return readNitro();
+  if (readNitro() < 0) return -1;
+  setNitro(counter_->full);
+  return counter_->full;  // as useNitro: the count it put
 }
 
 int StandInMemory::putNitro(uint8_t value) {

@@ -35,7 +35,7 @@ class StandInMemory {
   int readNitro() const;
   // The only writes of the counter; both churn the other bytes as well.
   int useNitro();  // one less, not below 0; returns the count it put
-  int refill();    // back to full
+  int refill();    // back to full; returns the count it put
 
   // What a game does that no longer keeps its nitro where it did: puts
   // other data there (the byte as given, nothing else churned), or gives the
