@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,24 +14,52 @@
 // the resource is missing. The memory lives as long as the program.
 std::span<const std::byte> cueBlock(Cue cue);
 
+// The "fmt " and "data" chunks' contents of a RIFF WAVE block; nothing when
+// the block is not such a file.
+struct WaveParts {
+  std::span<const std::byte> format;
+  std::span<const std::byte> samples;
+};
+std::optional<WaveParts> waveParts(std::span<const std::byte> block);
+
+// Silence around the sound data of a joined block, in milliseconds; rounded
+// down to whole sample frames.
+struct WavePadding {
+  uint32_t leadInMs = 0;
+  uint32_t tailMs = 0;
+};
+
 // One RIFF WAVE block that sounds the PCM data of the given blocks one after
-// the other, in the format of the first; empty when a block is not such a
-// file or its format differs from the first one's.
-std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>> blocks);
+// the other, in the format of the first, with the padding's silence before
+// and after; empty when a block is not such a file or its format differs
+// from the first one's.
+std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>> blocks,
+                                      WavePadding padding = {});
+
+// What the cue player hands to the system's player for the cue blocks of
+// one event: them joined, after a lead-in and before a tail of silence.
+// Wine's sound output counts a block played by its own clock, not by what
+// the sound server has played: the server's late start swallows the first
+// part of a block and the stop at the block's end flushes the last, so the
+// silence around the cue is what is lost there, not the cue.
+inline constexpr WavePadding kCuePadding{.leadInMs = 400, .tailMs = 1000};
+std::vector<std::byte> cueSoundBlock(std::span<const std::span<const std::byte>> blocks);
 
 // Hands a whole WAVE block to the system's player and returns at once; the
 // block must stay in place until the next call, which cuts it off. An empty
 // block only stops what is sounding.
 using WaveOutput = std::function<void(std::span<const std::byte> block)>;
-void playWaveBlock(std::span<const std::byte> block);
+// The system's player: one waveOut device, kept open from the first block on
+// (ui/wave_out.h).
+WaveOutput systemWaveOutput();
 
 // The cues asked for while one event is handled sound one after the other,
 // each to its end (the locking press's chime, then the lock cue); the cues of
 // a later event cut off what is still sounding.
 class CuePlayer {
  public:
-  explicit CuePlayer(WaveOutput output = playWaveBlock) : output_(std::move(output)) {}
-  // Stops a joined block that is still sounding before it is freed.
+  explicit CuePlayer(WaveOutput output = systemWaveOutput()) : output_(std::move(output)) {}
+  // Stops the block that is still sounding before it is freed.
   ~CuePlayer();
   CuePlayer(const CuePlayer&) = delete;
   CuePlayer& operator=(const CuePlayer&) = delete;
@@ -41,5 +71,5 @@ class CuePlayer {
  private:
   WaveOutput output_;
   std::vector<Cue> requested_;
-  std::vector<std::byte> joined_;  // the block playing, when it joins several cues
+  std::vector<std::byte> playing_;  // the block the system's player reads
 };
