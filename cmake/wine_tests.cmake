@@ -50,3 +50,15 @@ function(add_wine_test)
     set_tests_properties(${WT_NAME} PROPERTIES ENVIRONMENT VELTRANE_LOG_PIXELS=${WT_LOG_PIXELS})
   endif()
 endfunction()
+
+# The recordings of what the tool plays: a private PulseAudio server with a
+# null sink (tools/pulse-env.sh), started by the "pulse" fixture; a test that
+# needs it runs its command through `pulse-env.sh run ${VELTRANE_PULSE_DIR}`
+# and requires both fixtures.
+set(VELTRANE_PULSE_DIR ${CMAKE_BINARY_DIR}/pulse)
+add_test(NAME pulse_env_start
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/pulse-env.sh start ${VELTRANE_PULSE_DIR})
+set_tests_properties(pulse_env_start PROPERTIES FIXTURES_SETUP pulse TIMEOUT 60)
+add_test(NAME pulse_env_stop
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/pulse-env.sh stop ${VELTRANE_PULSE_DIR})
+set_tests_properties(pulse_env_stop PROPERTIES FIXTURES_CLEANUP pulse)

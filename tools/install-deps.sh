@@ -4,7 +4,8 @@
 #                           the MinGW-w64 cross compiler (no Wine)
 #   install-deps.sh test    the build set and what the tests and the demo
 #                           need: the native compiler and GoogleTest, Wine,
-#                           Xvfb, xdotool, ImageMagick, fonts, Python
+#                           Xvfb, xdotool, ImageMagick, fonts, Python, and
+#                           PulseAudio (a null sink the cue recordings read)
 #   install-deps.sh bench   the test set and the peer scanner that
 #                           tools/bench-wine.sh times against (scanmem)
 #   install-deps.sh         the same as test
@@ -12,7 +13,8 @@ set -euo pipefail
 
 build=(cmake make zip g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
 test=(g++ googletest libgtest-dev libbenchmark-dev
-      wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3)
+      wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3
+      pulseaudio pulseaudio-utils)
 bench=(scanmem)
 
 case ${1:-test} in

@@ -311,9 +311,12 @@ def image_pixels(path, rect=None):
     return (int(size[0]), int(size[1])), pixels
 
 
-def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120):
+def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120,
+                        press=None):
     """Plays like the user: reports the game's nitro count with Alt+n, then
     changes the count (use one, or refill at 1), until the tool locks.
+    press(keys, report) presses the keys and calls report() in its stead, by
+    default only that, to do more around each press (record its sound).
 
     Returns the counts shown, one per report; the report that locks is shown
     as 1. Fails when a count grows, drops below 1 (the counter itself always
@@ -326,15 +329,18 @@ def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_tim
         if nitro in usable:
             first = not counts
             started = time.monotonic()
-            session.press(GAME_CAPTION, f"alt+{nitro}")
-            try:
-                shown, _ = session.wait_status(
-                    f"a new pass result after Alt+{nitro} (was {shown!r})",
-                    lambda text: text != shown, first_pass_timeout if first else 10)
-            except Failure:
-                if first:
-                    raise
-                # A pass whose count did not change leaves the same text.
+            def report(keys=f"alt+{nitro}", was=shown, first=first):
+                session.press(GAME_CAPTION, keys)
+                try:
+                    return session.wait_status(
+                        f"a new pass result after {keys} (was {was!r})",
+                        lambda text: text != was, first_pass_timeout if first else 10)[0]
+                except Failure:
+                    if first:
+                        raise
+                    # A pass whose count did not change leaves the same text.
+                    return was
+            shown = press(f"alt+{nitro}", report) if press else report()
             took = time.monotonic() - started
             if shown == LOCKED:
                 counts.append(1)
