@@ -98,7 +98,7 @@ std::span<const std::byte> cueBlock(Cue cue) {
 }
 
 std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>> blocks,
-                                      WavePadding padding) {
+                                      uint32_t silenceAfterMs) {
   std::vector<WaveParts> parts;
   size_t sampleBytes = 0;
   for (const std::span<const std::byte> block : blocks) {
@@ -114,11 +114,9 @@ std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>
   }
   if (parts.empty()) return {};
   const std::span<const std::byte> format = parts.front().format;
-  const std::optional<size_t> leadIn = silenceBytes(format, padding.leadInMs);
-  const std::optional<size_t> tail = silenceBytes(format, padding.tailMs);
-  if (!leadIn || !tail) return {};
-  const std::byte silence = silenceValue(format);
-  const size_t dataBytes = *leadIn + sampleBytes + *tail;
+  const std::optional<size_t> tail = silenceBytes(format, silenceAfterMs);
+  if (!tail) return {};
+  const size_t dataBytes = sampleBytes + *tail;
   std::vector<std::byte> joined;
   joined.reserve(12 + 8 + format.size() + 1 + 8 + dataBytes + 1);
   appendId(joined, "RIFF");
@@ -130,11 +128,10 @@ std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>
   if (format.size() % 2 != 0) joined.push_back(std::byte{0});
   appendId(joined, "data");
   appendU32(joined, static_cast<uint32_t>(dataBytes));
-  joined.insert(joined.end(), *leadIn, silence);
   for (const WaveParts& wave : parts) {
     joined.insert(joined.end(), wave.samples.begin(), wave.samples.end());
   }
-  joined.insert(joined.end(), *tail, silence);
+  joined.insert(joined.end(), *tail, silenceValue(format));
   if (dataBytes % 2 != 0) joined.push_back(std::byte{0});
   const uint32_t riffSize = static_cast<uint32_t>(joined.size() - 8);
   std::memcpy(joined.data() + 4, &riffSize, sizeof riffSize);
@@ -142,11 +139,15 @@ std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>
 }
 
 std::vector<std::byte> cueSoundBlock(std::span<const std::span<const std::byte>> blocks) {
-  return joinWaveBlocks(blocks, kCuePadding);
+  return joinWaveBlocks(blocks, kCueSilenceAfterMs);
 }
 
 // Long enough for the sound server's new stream to settle.
 constexpr uint32_t kWarmUpMs = 500;
+
+// The device is opened and started when the window is made, with the cues'
+// format, so that no press has to wait for a new stream: under Wine a new
+// stream loses the start of the first block played on it.
 
 WaveOutput systemWaveOutput() {
   auto device = std::make_shared<WaveOutDevice>();

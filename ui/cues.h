@@ -22,35 +22,26 @@ struct WaveParts {
 };
 std::optional<WaveParts> waveParts(std::span<const std::byte> block);
 
-// Silence around the sound data of a joined block, in milliseconds; rounded
-// down to whole sample frames.
-struct WavePadding {
-  uint32_t leadInMs = 0;
-  uint32_t tailMs = 0;
-};
-
 // One RIFF WAVE block that sounds the PCM data of the given blocks one after
-// the other, in the format of the first, with the padding's silence before
-// and after; empty when a block is not such a file or its format differs
-// from the first one's.
+// the other, in the format of the first, then silenceAfterMs of silence
+// (whole frames, rounded down); empty when a block is not such a file or its
+// format differs from the first one's.
 std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>> blocks,
-                                      WavePadding padding = {});
+                                      uint32_t silenceAfterMs = 0);
 
 // What the cue player hands to the system's player for the cue blocks of
-// one event: them joined, after a lead-in and before a tail of silence.
-// Wine's sound output counts a block played by its own clock, not by what
-// the sound server has played: the server's late start swallows the first
-// part of a block and the stop at the block's end flushes the last, so the
-// silence around the cue is what is lost there, not the cue.
-inline constexpr WavePadding kCuePadding{.leadInMs = 400, .tailMs = 1000};
+// one event: them joined, then a second of silence. Whatever of a block's
+// end a sound output drops or plays again when the next block starts is
+// silence then, not the cue.
+inline constexpr uint32_t kCueSilenceAfterMs = 1000;
 std::vector<std::byte> cueSoundBlock(std::span<const std::span<const std::byte>> blocks);
 
 // Hands a whole WAVE block to the system's player and returns at once; the
 // block must stay in place until the next call, which cuts it off. An empty
 // block only stops what is sounding.
 using WaveOutput = std::function<void(std::span<const std::byte> block)>;
-// The system's player: one waveOut device, kept open from the first block on
-// (ui/wave_out.h).
+// The system's player: one waveOut device, opened and started at once and
+// kept open (ui/wave_out.h).
 WaveOutput systemWaveOutput();
 
 // The cues asked for while one event is handled sound one after the other,
