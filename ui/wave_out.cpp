@@ -32,9 +32,10 @@ bool WaveOutDevice::open(std::span<const std::byte> format) {
   WAVEFORMATEX opening{};
   std::memcpy(&opening, format.data(), 16);  // PCM: the fields up to cbSize
   opening.cbSize = 0;
-  // Kept open from here on: opening a device for each cue makes the sound
-  // server start a new stream each time, and Wine loses the start of a
-  // block while the stream starts.
+  // Kept open from here on. Under Wine each open is a new stream of the
+  // sound server: Wine counts its blocks played by its own clock, so what
+  // the server did not take while the stream was starting is skipped, and a
+  // close disconnects the stream with the rest of the block still unplayed.
   if (waveOutOpen(&device_, WAVE_MAPPER, &opening, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
     device_ = nullptr;
     return false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -61,7 +62,14 @@ Measured measure(const CueExpectation& cue) {
 class CueCharacterTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (const CueExpectation& cue : kCueExpectations) measured_[cue.cueName] = measure(cue);
+    for (const CueExpectation& cue : kCueExpectations) {
+      const Measured& m = measured_[cue.cueName] = measure(cue);
+      // The figures, for whoever changes a sound (ctest -V shows them).
+      std::printf("%-12s %5.0f Hz strongest, heard %.2f s, loudest 100 ms %.1f dBFS, %zu strokes, "
+                  "band SNR over an engine at worst %+.1f dB\n",
+                  cue.cueName, m.strongestHz, m.soundingSeconds, 20.0 * std::log10(m.loudest100ms),
+                  m.onsets.size(), m.worstEngineSnrDb);
+    }
   }
   static const Measured& of(const std::string& name) { return measured_.at(name); }
 

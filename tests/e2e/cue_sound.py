@@ -25,6 +25,7 @@ GAP_S = 0.3
 LENGTH_TOLERANCE = 0.10
 PARTIALS = 3
 PARTIAL_DROP_DB = 6.0  # a recorded partial may be this much weaker, relative to the strongest
+RECORD_LATENCY_MS = 50  # parec's fragment
 
 
 def wave_samples(path):
@@ -166,9 +167,15 @@ class Recorder:
         if not sink:
             raise RuntimeError("no VELTRANE_PULSE_SINK: run inside tools/pulse-env.sh run")
         self._file = open(self.path, "wb")
+        # A short fragment: with parec's default of seconds the null sink
+        # renders that far ahead, and when a new stream makes it rewind, the
+        # monitor has already handed out what it rendered before; the
+        # recording then loses sound that a listener would hear (paplay's,
+        # for one).
         self._proc = subprocess.Popen(
             ["parec", f"--device={sink}.monitor", "--format=s16le", f"--rate={RATE}",
-             "--channels=1", "--raw"], stdout=self._file, stdin=subprocess.DEVNULL)
+             "--channels=1", "--raw", f"--latency-msec={RECORD_LATENCY_MS}"],
+            stdout=self._file, stdin=subprocess.DEVNULL)
 
     def stop(self):
         if self._proc is not None:
