@@ -25,13 +25,14 @@ zip_name=veltrane-$version-win32.zip
 fail() { echo "FAIL: $*" >&2; exit 1; }
 digest() { sha256sum "$1" | cut -d' ' -f1; }
 
-# The second tree's place: tmpfs at /dev/shm where there is one with room.
-other_fs=$work
-if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
-   [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt 65536 ]; then
-  other_fs=/dev/shm
-else
-  echo "note: /dev/shm is no tmpfs with 64 MiB free; the second tree goes under $work"
+# The second tree's place: tmpfs at /dev/shm where there is one with room,
+# else the temporary directory (not WORK_DIR, which the other user may not
+# be able to enter, as in a clone under /root).
+other_fs=/dev/shm
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" != tmpfs ] ||
+   [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -lt 65536 ]; then
+  other_fs=${TMPDIR:-/tmp}
+  echo "note: /dev/shm is no tmpfs with 64 MiB free; the second tree goes under $other_fs"
 fi
 # The second tree's user: nobody when this runs as root (setpriv), else this one.
 as_other=()
