@@ -103,10 +103,13 @@ changelog_section() {
 changelog_release() {
   local section commit zip exe
   section=$(changelog_section "$1" "$2")
-  commit=$(grep -oE 'commit `[0-9a-f]{40}`' <<<"$section" | head -n 1 | tr -d '`' | cut -d' ' -f2) || true
+  # Each lookup may find nothing: the check below says so.
+  commit=$(grep -oE 'commit `[0-9a-f]{40}`' <<<"$section" | head -n 1 |
+    grep -oE '[0-9a-f]{40}') || true
   zip=$(grep -F "\`veltrane-$2-win32.zip\`" <<<"$section" | grep -oE '`[0-9a-f]{64}`' |
     head -n 1 | tr -d '`') || true
-  exe=$(grep -F '`veltrane.exe`' <<<"$section" | grep -oE '`[0-9a-f]{64}`' | head -n 1 | tr -d '`') || true
+  exe=$(grep -F '`veltrane.exe`' <<<"$section" | grep -oE '`[0-9a-f]{64}`' |
+    head -n 1 | tr -d '`') || true
   [ -n "$commit" ] && [ -n "$zip" ] && [ -n "$exe" ] || return 1
   echo "$commit $zip $exe"
 }

@@ -17,7 +17,10 @@ source "$(dirname "$0")/lib.sh"
 root=$veltrane_root
 changelog=$root/CHANGELOG.md
 
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 VERSION|--newest [WORK_DIR]" >&2; exit 2; }
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 VERSION|--newest [WORK_DIR]" >&2
+  exit 2
+fi
 version=$1
 if [ "$version" = --newest ]; then
   version=$(changelog_newest_release "$changelog") ||
