@@ -96,9 +96,23 @@ bool MainWindow::create(HINSTANCE instance, int showCommand) {
 }
 
 void MainWindow::onWindowCreated() {
-  hotkeys_.registerHotkeys(state_, window_);
+  // The state first, so that detection runs while the failure box is open
+  // and the status line is right when the box is dismissed.
   initPassState(state_);
   started_ = true;
+  hotkeys_.registerHotkeys(state_, window_);
+  showWorkingHotkeys();
+  if (!hotkeys_.allRegistered()) SetTimer(window_, kHotkeyRetryTimerId, kHotkeyRetryPeriodMs, nullptr);
+  hotkeys_.reportFirstFailure();
+}
+
+void MainWindow::onHotkeyRetryTick() {
+  if (hotkeys_.retryFailed(state_)) showWorkingHotkeys();
+  if (hotkeys_.allRegistered()) KillTimer(window_, kHotkeyRetryTimerId);
+}
+
+void MainWindow::showWorkingHotkeys() {
+  SetWindowTextW(label(Label::标签4), fromGbk(hotkeys_.workingLine()).c_str());
 }
 
 void MainWindow::reportGameExit() {
@@ -194,6 +208,9 @@ void MainWindow::onTimer(WPARAM timerId) {
     case kLockTimerId:
       onLockTick(state_, *this, memory_);
       break;
+    case kHotkeyRetryTimerId:
+      onHotkeyRetryTick();
+      break;
   }
   cues_.playRequested();
 }
@@ -232,6 +249,7 @@ void MainWindow::onDestroy() {
   hotkeys_.releaseAll();
   KillTimer(window_, kDetectionTimerId);
   KillTimer(window_, kLockTimerId);
+  KillTimer(window_, kHotkeyRetryTimerId);
   // Closing the window ends the program.
   PostQuitMessage(0);
 }
