@@ -44,10 +44,10 @@ bool HotkeyRegistrations::allRegistered() const {
   return std::all_of(registered_.begin(), registered_.end(), [](bool done) { return done; });
 }
 
-std::string HotkeyRegistrations::workingLine() const {
+std::string workingHotkeysLine(const std::array<bool, kHotkeyRows.size()>& registered) {
   std::string working, taken;
   for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
-    std::string& list = registered_[row] ? working : taken;
+    std::string& list = registered[row] ? working : taken;
     if (!list.empty()) list += ' ';
     list += *kHotkeyRows[row].name;
   }

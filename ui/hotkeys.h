@@ -39,6 +39,11 @@ inline constexpr std::array<HotkeyRow, 4> kHotkeyRows = {{
 // the time it is pressed.
 inline constexpr UINT kHotkeyRetryPeriodMs = 1000;
 
+// Which keys work and which another program holds, in code page 936, by row:
+// kHotkeysWorking and the names of the registered rows (kHotkeysNone for
+// none), then, if any failed, kHotkeysTaken and theirs.
+std::string workingHotkeysLine(const std::array<bool, kHotkeyRows.size()>& registered);
+
 // Owns the registrations of one window and releases them.
 class HotkeyRegistrations {
  public:
@@ -57,8 +62,7 @@ class HotkeyRegistrations {
   // once it succeeds; true when one did.
   bool retryFailed(TrainerState& state);
   bool allRegistered() const;
-  // Which keys work and which another program holds, in code page 936.
-  std::string workingLine() const;
+  std::string workingLine() const { return workingHotkeysLine(registered_); }
   // Releases the registrations that succeeded; the window must still exist.
   void releaseAll();
 
