@@ -7,6 +7,7 @@
 #include "ui/cues.h"
 #include "ui/display_dpi.h"
 #include "ui/gbk_text.h"
+#include "ui/icon_resource.h"
 #include "ui/screen_dc.h"
 
 namespace {
@@ -63,7 +64,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  // The program's own icon, at the sizes of a large and of a small icon.
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VELTRANE));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hbrBackground = GetSysColorBrush(kBackgroundColor);
   windowClass.lpszClassName = kWindowClass;
   return RegisterClassExW(&windowClass) != 0;

@@ -72,10 +72,10 @@ NEW_SEARCH_KEY = "ctrl+alt+n"
 # Client-area rectangles (left, top, width, height) by which the labels are told apart.
 # Typed here as the player sees them, not read from ui/main_window.h, so that a moved label fails.
 LABEL_RECTS = {
-    "标签1": (8, 8, 352, 184),
-    "标签2": (8, 192, 360, 24),
+    "标签1": (8, 8, 352, 212),
+    "标签2": (8, 220, 360, 24),
     "标签3": (296, 0, 72, 32),
-    "标签4": (8, 242, 360, 20),
+    "标签4": (8, 244, 360, 20),
 }
 
 FULL_NITRO = 3
@@ -210,8 +210,8 @@ class Session:
     def wait_tool_window(self, timeout=20):
         def probe():
             tool = self.driver.ask("tool")
-            return tool["found"] and len(self._statics(tool)) >= 3, tool
-        return wait_for("the Veltrane window with three labels", probe, timeout)[0]
+            return tool["found"] and len(self._statics(tool)) >= 4, tool
+        return wait_for("the Veltrane window with four labels", probe, timeout)[0]
 
     def start_game(self, seed, deny_access=False):
         """Starts the game; with deny_access other processes may only list it
@@ -277,7 +277,7 @@ class Session:
         return [c for c in tool.get("children", []) if c["class"].lower() == "static"]
 
     def _label_controls(self):
-        """The static controls of 标签1..3 by name, told apart by their positions;
+        """The static controls of 标签1..4 by name, told apart by their positions;
         fails when one is missing."""
         tool = self.driver.ask("tool")
         if not tool["found"]:
@@ -292,7 +292,7 @@ class Session:
         return controls
 
     def labels(self):
-        """Texts of 标签1..3; fails when one is missing."""
+        """Texts of 标签1..4; fails when one is missing."""
         return {name: c["text"] for name, c in self._label_controls().items()}
 
     def label_hwnd(self, name):
@@ -349,13 +349,14 @@ def image_pixels(path, rect=None):
     return (int(size[0]), int(size[1])), pixels
 
 
-def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120):
+def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120,
+                        first_number=1):
     """Plays like the user: reports the game's nitro count with Alt+n, then
     changes the count (use one, or refill at 1), until the tool locks.
 
     Returns the counts shown, one per report; the report that locks is shown
     as 1. Fails when a report leaves the status unchanged or does not show
-    its number in the search, when a count grows, drops below 1 (the counter
+    its number in the search (first_number for the first report), when a count grows, drops below 1 (the counter
     itself always matches) or no lock comes within max_reports reports.
     """
     counts = []
@@ -363,7 +364,7 @@ def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_tim
     while True:
         nitro = session.nitro()
         if nitro in usable:
-            first = not counts
+            first = not counts and first_number == 1
             started = time.monotonic()
             session.press(GAME_CAPTION, f"alt+{nitro}")
             # Every pass shows that it landed, even one that keeps the count.
@@ -380,9 +381,9 @@ def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_tim
                 raise Failure(f"expected {PASS_NUMBER_BEFORE}n{PASS_NUMBER_AFTER}{RESULTS_PREFIX}"
                               f"<count> or {LOCKED} after Alt+{nitro}; saw {shown!r}")
             number, count = result
-            if number != len(counts) + 1:
-                raise Failure(f"expected report {len(counts) + 1} of the search to say so; "
-                              f"saw {shown!r}")
+            if number != first_number + len(counts):
+                raise Failure(f"expected report {first_number + len(counts)} of the search to "
+                              f"say so; saw {shown!r}")
             session.say(f"  Alt+{nitro}: {shown} ({took:.2f} s)")
             if counts and count > counts[-1]:
                 raise Failure(f"expected the count never to grow; it went {counts[-1]} -> {count}")
