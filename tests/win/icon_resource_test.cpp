@@ -58,7 +58,7 @@ void expectTheDrawing(const IconPixels& icon, int size) {
   ASSERT_EQ(icon.width, size);
   ASSERT_EQ(icon.height, size);
   EXPECT_TRUE(isFlame(icon.at(size / 2, size * 5 / 8))) << "no flame at the centre";
-  EXPECT_TRUE(isBlue(icon.at(size / 2, size / 10 + 1))) << "no blue above the flame";
+  EXPECT_TRUE(isBlue(icon.at(size / 6, size / 2))) << "no blue beside the flame";
   EXPECT_EQ(icon.at(0, 0).rgbReserved, 0) << "the corner is not transparent";
   EXPECT_EQ(icon.at(size / 2, size / 2).rgbReserved, 255) << "the centre is not opaque";
 }
