@@ -19,6 +19,7 @@ struct CandidateHistory {
   uint8_t last = kNoValue;         // the latest value read (or written by the lock)
   uint8_t before = kNoValue;       // the value before the latest change
   uint8_t readsSinceChange = 0;    // reads since that change, at most 255
+  uint8_t changes = 0;             // changes seen, at most 255
   friend bool operator==(const CandidateHistory&, const CandidateHistory&) = default;
 };
 
@@ -34,6 +35,7 @@ inline bool recordRead(CandidateHistory& history, uint8_t value) {
   if (last != kNoValue && value != last) {
     history.before = last;
     history.readsSinceChange = 0;
+    if (history.changes != UINT8_MAX) ++history.changes;
   } else if (history.readsSinceChange != UINT8_MAX) {
     ++history.readsSinceChange;
   }

@@ -42,11 +42,11 @@ bool readsAgreeOnCopies(const TrainerState& state) {
   const size_t count = state.candidates.size();
   if (count < 2 || count > kMostLockedCopies) return false;
   const std::vector<CandidateHistory>& history = state.candidateHistory;
-  if (history.size() != count) return state.sharedHistory.before != kNoValue;
+  if (history.size() != count) return state.sharedHistory.changes >= kChangesSeenByCopies;
   for (const CandidateHistory& each : history) {
     if (each != history.front()) return false;
   }
-  return history.front().before != kNoValue;
+  return history.front().changes >= kChangesSeenByCopies;
 }
 
 void lockNitro(TrainerState& state, TrainerUi& ui) {

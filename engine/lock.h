@@ -9,10 +9,14 @@ inline constexpr int32_t kLockPeriodMs = 300;
 // no press can tell apart: up to this many are locked together.
 inline constexpr size_t kMostLockedCopies = 4;
 
+// Copies are told from fields that merely held the same counts by the changes
+// they followed together: one shared change may be chance (two fields changed
+// between the same two reads), two in step are not.
+inline constexpr uint8_t kChangesSeenByCopies = 2;
+
 // True when the candidates, two to kMostLockedCopies of them, can no longer
 // be told apart: every read of each gave what the others gave, and they
-// followed at least one change together, so that none is a field that merely
-// held the same count.
+// followed kChangesSeenByCopies changes together.
 bool readsAgreeOnCopies(const TrainerState& state);
 
 // Engages the lock on every candidate and tells the user. 时钟2 is started
