@@ -55,7 +55,11 @@ Block lockingPressBlock() {
 }
 
 // The hotkeys as the user presses them, by the identifier each one carries.
-void press(HWND window, int32_t hotkeyId) {
+// Each message stands for a key pressed and let go, however soon after the
+// last one: the filter of a held key's repeats is not what these tests are
+// about (tests/unit/key_repeat_test.cpp and the end-to-end tests hold it).
+void press(TrainerState& state, HWND window, int32_t hotkeyId) {
+  state.lastHotkeyId = 0;
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(hotkeyId), 0);
 }
 
@@ -354,11 +358,13 @@ class MainWindowWithGameTest : public MainWindowTest {
 
   // The game lowers every other 3 of the range to 2: the next Alt+3 over the
   // five leaves kCounter alone.
+  // To 0: no nitro count falls from 3 to 0 in one step, so neither the watch
+  // nor a press, which keeps a count seen a moment ago, keeps these.
   void lowerEveryThreeButTheCounter() {
     for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
       if (planted.value == 3 && planted.address >= win_stand_in::kScanFirst &&
           planted.address < win_stand_in::kScanEnd && planted.address != kCounter) {
-        ASSERT_TRUE(game_.putByte(planted.address, 2)) << planted.address;
+        ASSERT_TRUE(game_.putByte(planted.address, 0)) << planted.address;
       }
     }
   }
@@ -396,13 +402,13 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_TRUE(startUp(0).empty());
   const HWND window = window_->handle();
   // Before detection a report only gets the long not-running text.
-  press(window, state_.hotkeyId3);
+  press(state_, window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
   EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
 
   // Alt+3: the stand-in holds 3 at five scanned addresses.
-  press(window, state_.hotkeyId3);
+  press(state_, window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   ASSERT_EQ(played_.size(), 2u);
@@ -410,7 +416,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
 
   // The game changes four of them; the next Alt+3 leaves one and locks it.
   lowerEveryThreeButTheCounter();
-  press(window, state_.hotkeyId3);
+  press(state_, window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
@@ -475,7 +481,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
     }
     ASSERT_TRUE(game_.setAccess(step.access));
     const size_t before = played_.size();
-    press(window, state_.hotkeyId3);
+    press(state_, window, state_.hotkeyId3);
     ASSERT_TRUE(pumpUntilPlayed(before + 1));
     EXPECT_EQ(played_.size(), before + 1);
     EXPECT_EQ(played_.back(), step.sound);
@@ -487,7 +493,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   // Let in again, the press narrows the list it kept to the game's counter.
   ASSERT_TRUE(game_.setAccess(stand_in::kFullAccess));
   lowerEveryThreeButTheCounter();
-  press(window, state_.hotkeyId3);
+  press(state_, window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
@@ -519,6 +525,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     state_.candidates = {static_cast<int32_t>(c.address)};
     state_.candidateCount = 1;
     state_.firstPassPending = 0;
+    state_.sharedHistory = CandidateHistory{};  // nothing read of it yet
     lockNitro(state_, *window_);
     ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(c.address) == kLockValue; }, kTickTimeoutMs));
     const size_t before = played_.size();
@@ -542,7 +549,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
       return wanted;
     }()) << "exactly one failure cue once the address is lost";
 
-    press(window, state_.hotkeyId3);
+    press(state_, window, state_.hotkeyId3);
     ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"4"); }, kTickTimeoutMs))
         << testing::PrintToString(windowText(label(Label::标签2)));
     EXPECT_EQ(state_.firstPassPending, 0);
@@ -556,14 +563,14 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_TRUE(startUp(0).empty());
   const HWND window = window_->handle();
   ASSERT_NE(state_.hotkeyIdNewSearch, 0);
-  press(window, state_.hotkeyIdNewSearch);
+  press(state_, window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
   EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
 
-  press(window, state_.hotkeyId3);
+  press(state_, window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
-  press(window, state_.hotkeyIdNewSearch);
+  press(state_, window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_TRUE(state_.candidates.empty());
@@ -573,15 +580,15 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   EXPECT_EQ(played_[2], blockOf(Cue::PassDoneCue));
 
   // Searched again from the start and locked; then the key stops the lock.
-  press(window, state_.hotkeyId3);
+  press(state_, window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
   lowerEveryThreeButTheCounter();
-  press(window, state_.hotkeyId3);
+  press(state_, window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs));
   ASSERT_TRUE(game_.putByte(kCounter, 0));
   ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == kLockValue; }, kTickTimeoutMs));
 
-  press(window, state_.hotkeyIdNewSearch);
+  press(state_, window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
   EXPECT_FALSE(KillTimer(window, kLockTimerId)) << "时钟2 still runs";
   EXPECT_TRUE(state_.candidates.empty());
@@ -590,9 +597,10 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   pumpUntil([] { return false; }, kQuietMs);
   EXPECT_EQ(game_.reportedByte(kCounter), 0) << "the lock wrote after the new search";
 
-  // The next press reads the whole range: the 2s the game holds now.
-  press(window, state_.hotkeyId2);
-  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"6"); }, kTickTimeoutMs))
+  // The next press reads the whole range: the 2s the game holds now, the
+  // stand-in's two (its lowered 3s and the counter hold 0).
+  press(state_, window, state_.hotkeyId2);
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"2"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
 
@@ -660,7 +668,7 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
   // A first pass on the new process: the stand-in holds 3 at five addresses.
-  press(window_->handle(), state_.hotkeyId3);
+  press(state_, window_->handle(), state_.hotkeyId3);
   EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
