@@ -55,11 +55,7 @@ Block lockingPressBlock() {
 }
 
 // The hotkeys as the user presses them, by the identifier each one carries.
-// Each message stands for a key pressed and let go, however soon after the
-// last one: the filter of a held key's repeats is not what these tests are
-// about (tests/unit/key_repeat_test.cpp and the end-to-end tests hold it).
-void press(TrainerState& state, HWND window, int32_t hotkeyId) {
-  state.lastHotkeyId = 0;
+void press(HWND window, int32_t hotkeyId) {
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(hotkeyId), 0);
 }
 
@@ -402,13 +398,13 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_TRUE(startUp(0).empty());
   const HWND window = window_->handle();
   // Before detection a report only gets the long not-running text.
-  press(state_, window, state_.hotkeyId3);
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
   EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
 
   // Alt+3: the stand-in holds 3 at five scanned addresses.
-  press(state_, window, state_.hotkeyId3);
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   ASSERT_EQ(played_.size(), 2u);
@@ -416,7 +412,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
 
   // The game changes four of them; the next Alt+3 leaves one and locks it.
   lowerEveryThreeButTheCounter();
-  press(state_, window, state_.hotkeyId3);
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
@@ -425,13 +421,13 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   EXPECT_FALSE(played_[2].empty());
   EXPECT_EQ(played_[2], lockingPressBlock());
 
-  // The game spends its nitro; 时钟2 puts 3 back.
+  // The game spends one nitro; 时钟2 puts 3 back.
   {
     const GameHandle handle = memory_.openGame(state_.gameProcess);
-    memory_.writeByte(handle, static_cast<int32_t>(kCounter), 0);
+    memory_.writeByte(handle, static_cast<int32_t>(kCounter), 2);
     memory_.closeGame(handle);
   }
-  ASSERT_EQ(game_.reportedByte(kCounter), 0);
+  ASSERT_EQ(game_.reportedByte(kCounter), 2);
   EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == 3; }, kTickTimeoutMs))
       << "the locked byte is " << testing::PrintToString(game_.reportedByte(kCounter));
   EXPECT_EQ(played_.size(), 3u) << "the lock's writes sound nothing";
@@ -481,7 +477,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
     }
     ASSERT_TRUE(game_.setAccess(step.access));
     const size_t before = played_.size();
-    press(state_, window, state_.hotkeyId3);
+    press(window, state_.hotkeyId3);
     ASSERT_TRUE(pumpUntilPlayed(before + 1));
     EXPECT_EQ(played_.size(), before + 1);
     EXPECT_EQ(played_.back(), step.sound);
@@ -493,7 +489,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   // Let in again, the press narrows the list it kept to the game's counter.
   ASSERT_TRUE(game_.setAccess(stand_in::kFullAccess));
   lowerEveryThreeButTheCounter();
-  press(state_, window, state_.hotkeyId3);
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
@@ -549,7 +545,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
       return wanted;
     }()) << "exactly one failure cue once the address is lost";
 
-    press(state_, window, state_.hotkeyId3);
+    press(window, state_.hotkeyId3);
     ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"4"); }, kTickTimeoutMs))
         << testing::PrintToString(windowText(label(Label::标签2)));
     EXPECT_EQ(state_.firstPassPending, 0);
@@ -563,14 +559,14 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_TRUE(startUp(0).empty());
   const HWND window = window_->handle();
   ASSERT_NE(state_.hotkeyIdNewSearch, 0);
-  press(state_, window, state_.hotkeyIdNewSearch);
+  press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
   EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
 
-  press(state_, window, state_.hotkeyId3);
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
-  press(state_, window, state_.hotkeyIdNewSearch);
+  press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_TRUE(state_.candidates.empty());
@@ -580,15 +576,15 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   EXPECT_EQ(played_[2], blockOf(Cue::PassDoneCue));
 
   // Searched again from the start and locked; then the key stops the lock.
-  press(state_, window, state_.hotkeyId3);
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
   lowerEveryThreeButTheCounter();
-  press(state_, window, state_.hotkeyId3);
+  press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs));
-  ASSERT_TRUE(game_.putByte(kCounter, 0));
+  ASSERT_TRUE(game_.putByte(kCounter, 2));  // one used
   ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == kLockValue; }, kTickTimeoutMs));
 
-  press(state_, window, state_.hotkeyIdNewSearch);
+  press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
   EXPECT_FALSE(KillTimer(window, kLockTimerId)) << "时钟2 still runs";
   EXPECT_TRUE(state_.candidates.empty());
@@ -599,7 +595,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
 
   // The next press reads the whole range: the 2s the game holds now, the
   // stand-in's two (its lowered 3s and the counter hold 0).
-  press(state_, window, state_.hotkeyId2);
+  press(window, state_.hotkeyId2);
   EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"2"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
@@ -668,7 +664,7 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
   // A first pass on the new process: the stand-in holds 3 at five addresses.
-  press(state_, window_->handle(), state_.hotkeyId3);
+  press(window_->handle(), state_.hotkeyId3);
   EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
