@@ -60,6 +60,10 @@ LABEL_RECTS = {
 
 FULL_NITRO = 3
 LOCK_PERIOD_MS = 300
+# The tool takes a message of the key pressed last, less than this after it and
+# with the key still down, for the key held (engine/key_repeat.h): a player
+# pressing the same key again waits at least this long.
+KEY_REPEAT_GAP_S = 1.0
 
 # The stand-in's guard and no-access pages (tests/e2e/e2e_stand_in_layout.h),
 # as (first address, size); no read of them may be asked for.

@@ -37,11 +37,13 @@ Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
 import argparse
 import os
 import sys
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
-                     HOTKEY_FAILED, LABEL_RECTS, LOCK_PERIOD_MS, LOCKED, NEW_SEARCH_KEY, NO_ACCESS,
+                     HOTKEY_FAILED, KEY_REPEAT_GAP_S, LABEL_RECTS, LOCK_PERIOD_MS, LOCKED,
+                     NEW_SEARCH_KEY, NO_ACCESS,
                      NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING, SEARCH_CLEARED,
                      TOOL_CAPTION, Failure, Session, hold_for, image_pixels, locked_copies_status,
                      report_until_locked, result_count, wait_for)
@@ -303,9 +305,11 @@ def scenario_denied_game(s):
     press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, SEARCH_CLEARED)
     press_and_wait_status(s, GAME_CAPTION, f"alt+{FULL_NITRO}", NO_ACCESS)
 
-    # Let in, the first press reads the whole range.
+    # Let in, the first press reads the whole range. The same key again: a
+    # player lets go and presses anew, not within the gap of a held key's repeats.
     denied = s.driver.ask("grant-access")
     expect(denied["error"] == 0, "the game to grant access", denied)
+    time.sleep(KEY_REPEAT_GAP_S)
     s.press(GAME_CAPTION, f"alt+{FULL_NITRO}")
     shown, took = s.wait_status("a first pass's count", lambda t: result_count(t) is not None, 120)
     first = result_count(shown)
@@ -318,6 +322,7 @@ def scenario_denied_game(s):
     expect(s.driver.ask("deny-access")["error"] == 0, "the game to deny access again", "an error")
     press_and_wait_status(s, GAME_CAPTION, f"alt+{lowered}", NO_ACCESS)
     expect(s.driver.ask("grant-access")["error"] == 0, "the game to grant access again", "an error")
+    time.sleep(KEY_REPEAT_GAP_S)  # the same key again, as above
     counts = report_until_locked(s)
     s.say(f"reports after access returned: {len(counts)}, counts {counts}")
     expect(counts[0] < first // 10,
