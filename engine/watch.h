@@ -21,10 +21,7 @@
 // sees at most one move; 4 reads a second over a few pages cost little.
 inline constexpr int32_t kWatchPeriodMs = 250;
 
-// Handler of every 时钟3 tick. A tick that cannot open the game drops
-// nothing; the next read is then held only to the range of a count.
+// Handler of every 时钟3 tick: one watchPass (scan.h). A tick that cannot open
+// the game drops nothing; the next read is then held only to the range of a
+// count.
 void onWatchTick(TrainerState& state, GameMemory& memory);
-
-// Reads every candidate once, as a tick does, dropping those whose byte no
-// longer fits a nitro count. False when the game could not be opened.
-bool watchCandidates(TrainerState& state, GameMemory& memory);
