@@ -7,7 +7,8 @@
 // memory may do the same with a clock of its own):
 //   - onDetectionTick every kDetectPeriodMs (detection.h) until the game is found;
 //   - runHotkeyPass for each press (hotkey_pass.h), after isKeyRepeat
-//     (key_repeat.h) has let it through;
+//     (key_repeat.h) has let it through (a caller whose presses are never
+//     held keys may leave that out);
 //   - onWatchTick every kWatchPeriodMs, from start-up on; it does nothing
 //     while there is nothing to watch or the lock holds the candidates;
 //   - onLockTick every kLockPeriodMs while the engine keeps 时钟2 running
