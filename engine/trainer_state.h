@@ -36,8 +36,8 @@ struct ProcessRecord {
 enum class Cue { PassDoneCue, LockedCue, FailedCue };
 
 // The timers, by the names of their form controls: 时钟1 looks for the game,
-// 时钟2 holds the locked byte, 时钟3 watches the candidates between presses.
-enum class Timer { 时钟1 = 1, 时钟2 = 2, 时钟3 = 3 };
+// 时钟2 holds the locked byte, 时钟4 watches the candidates between presses.
+enum class Timer { 时钟1 = 1, 时钟2 = 2, 时钟4 = 4 };
 
 // What the engine needs from the window.
 class TrainerUi {

@@ -1,4 +1,4 @@
-// Watching the candidates between presses: each tick of 时钟3 reads them all
+// Watching the candidates between presses: each tick of 时钟4 reads them all
 // and drops those whose byte moves in a way a nitro count cannot, so that
 // the next press starts from fewer. The watch shows nothing; the next press
 // reports what is left, and only a press engages the lock.
@@ -22,7 +22,7 @@
 // sees at most one move; 4 reads a second over a few pages cost little.
 inline constexpr int32_t kWatchPeriodMs = 250;
 
-// Handler of every 时钟3 tick: one watchPass (scan.h). A tick that cannot open
+// Handler of every 时钟4 tick: one watchPass (scan.h). A tick that cannot open
 // the game drops nothing; the next read is then held only to the range of a
 // count.
 void onWatchTick(TrainerState& state, GameMemory& memory);

@@ -86,7 +86,7 @@ bool MainWindow::create(HINSTANCE instance, int showCommand) {
   if (!registerWindowClass(instance, windowProc)) return false;
   const WindowPlacement& place = kMainWindowPlacement;
   // windowProc stores this object in the window at WM_NCCREATE, and WM_CREATE
-  // builds the labels and starts 时钟1 and 时钟3.
+  // builds the labels and starts 时钟1 and 时钟4.
   CreateWindowExW(0, kWindowClass, fromGbk(texts::kWindowCaption).c_str(), kWindowStyle,
                   place.left, place.top, place.width, place.height, nullptr, nullptr, instance,
                   this);
@@ -185,7 +185,7 @@ bool MainWindow::onCreate() {
   place(window_, layout.window);
   setTimerPeriod(Timer::时钟1, kDetectPeriodMs);
   // The watch ticks for the whole run; a tick with nothing to watch returns.
-  setTimerPeriod(Timer::时钟3, kWatchPeriodMs);
+  setTimerPeriod(Timer::时钟4, kWatchPeriodMs);
   return true;
 }
 

@@ -1,4 +1,4 @@
-// The search between and across presses: the watch (时钟3) dropping bytes
+// The search between and across presses: the watch (时钟4) dropping bytes
 // that move as no nitro count can, late reports, copies of the nitro locked
 // together, and the lock's rules for a held count. Driven through the
 // handlers the window calls, in the order a race would call them.
