@@ -41,18 +41,18 @@ bool runPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, uint8_t n) 
   if (!firstPass(state, memory, n)) return false;
   // Nothing was left to narrow, so this was a new search. A lock whose
   // address a pass removed must not write into the first new candidate.
-  if (searchedBefore) ui.setTimerPeriod(Timer::时钟2, 0);
+  if (searchedBefore) stopLock(state, ui);
   state.firstPassPending = 0;
   state.searchPassCount = 1;
   return true;
 }
 
-// What a carried-out pass tells the user. One candidate engages the lock,
-// whose status is the pass's only one: a count of 1 shown first would be
-// replaced at once. No candidate is a search that collapsed, which sounds
-// like a failure, not like progress.
-void reportPass(TrainerState& state, TrainerUi& ui) {
-  if (state.candidateCount == 1) {
+// What a carried-out pass tells the user. One candidate, or copies of the
+// nitro (lockCopies), engage the lock, whose status is the pass's only one: a
+// count shown first would be replaced at once. No candidate is a search that
+// collapsed, which sounds like a failure, not like progress.
+void reportPass(TrainerState& state, TrainerUi& ui, bool lockCopies) {
+  if (state.candidateCount == 1 || lockCopies) {
     ui.playCue(Cue::PassDoneCue);
     lockNitro(state, ui);
     return;
@@ -100,11 +100,14 @@ int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
   if (hotkeyId != 0 && hotkeyId == state.hotkeyIdNewSearch) {
     startNewSearch(state, ui, memory);
   } else if (const uint8_t n = reportedCount(state, hotkeyId); n != 0) {
+    const int32_t before = state.candidateCount;
     if (!runPass(state, ui, memory, n)) {
       ui.showStatus(texts::kNoGameAccess);
       ui.playCue(Cue::FailedCue);
     } else {
-      reportPass(state, ui);
+      // Copies are locked once a press could split them no further.
+      const bool unsplit = state.candidateCount == before;
+      reportPass(state, ui, unsplit && readsAgreeOnCopies(state));
     }
   }
 

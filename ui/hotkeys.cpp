@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "engine/hotkey_pass.h"
+#include "engine/key_repeat.h"
 #include "ui/gbk_text.h"
 
 bool HotkeyRegistrations::registerRow(TrainerState& state, size_t row) {
   const HotkeyRow& hotkey = kHotkeyRows[row];
-  registered_[row] = RegisterHotKey(owner_, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0;
+  registered_[row] = RegisterHotKey(owner_, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0 ||
+                     RegisterHotKey(owner_, hotkey.id, hotkey.modifiers & ~MOD_NOREPEAT,
+                                    hotkey.virtualKey) != 0;
   state.*hotkey.storedIn = registered_[row] ? hotkey.id : 0;
   return registered_[row];
 }
@@ -69,6 +72,16 @@ void HotkeyRegistrations::releaseAll() {
   owner_ = nullptr;
 }
 
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam) {
-  return runHotkeyPass(state, ui, memory, static_cast<int32_t>(wParam));
+int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
+                        uint32_t messageTimeMs) {
+  const int32_t hotkeyId = static_cast<int32_t>(wParam);
+  // A key still down as its message is handled is being held: a tap has
+  // been let go by then.
+  bool keyDown = false;
+  for (const HotkeyRow& hotkey : kHotkeyRows) {
+    if (hotkey.id != hotkeyId) continue;
+    keyDown = (GetAsyncKeyState(static_cast<int>(hotkey.virtualKey)) & 0x8000) != 0;
+  }
+  if (isKeyRepeat(state, hotkeyId, messageTimeMs, keyDown)) return 0;
+  return runHotkeyPass(state, ui, memory, hotkeyId);
 }

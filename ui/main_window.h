@@ -42,6 +42,8 @@ inline constexpr UINT kDetectionTimerId = static_cast<UINT>(Timer::时钟1);
 inline constexpr UINT kLockTimerId = static_cast<UINT>(Timer::时钟2);
 // 时钟3: tries the hotkeys another program held again, while any is missing.
 inline constexpr UINT kHotkeyRetryTimerId = 3;
+// 时钟4: the watch over the candidates between presses (engine/watch.h).
+inline constexpr UINT kWatchTimerId = static_cast<UINT>(Timer::时钟4);
 
 class MainWindow final : public TrainerUi {
  public:
@@ -56,7 +58,7 @@ class MainWindow final : public TrainerUi {
   // The class name a second copy of the program looks for.
   static const wchar_t* className();
 
-  // Creates and shows the window and its labels and starts 时钟1. False when
+  // Creates and shows the window and its labels and starts 时钟1 and 时钟4. False when
   // the window could not be created.
   bool create(HINSTANCE instance, int showCommand);
   // Start-up once the window exists: the pass state, then the hotkeys and
@@ -93,7 +95,7 @@ class MainWindow final : public TrainerUi {
   HotkeyRegistrations hotkeys_;
   // Cues asked for by an engine handler sound once it has returned.
   CuePlayer cues_;
-  // 时钟1 ticks before initPassState are dropped: a game they detected would
-  // be forgotten again by it.
+  // 时钟1 and 时钟4 ticks before initPassState are dropped: a game they
+  // detected would be forgotten again by it.
   bool started_ = false;
 };

@@ -22,6 +22,8 @@ inline constexpr ProgramText kProgramTexts[] = {
     {"pass_number_after", &texts::kPassNumberAfter},
     {"no_results_left", &texts::kNoResultsLeft},
     {"locked", &texts::kNitroLocked},
+    {"locked_copies", &texts::kNitroLockedCopies},
+    {"locked_copies_end", &texts::kNitroLockedCopiesEnd},
     {"no_access", &texts::kNoGameAccess},
     {"address_lost", &texts::kNitroAddressLost},
     {"search_cleared", &texts::kSearchCleared},
