@@ -11,7 +11,7 @@
 // steps that double from `from`, then a binary search in the last step, a few
 // compares where a linear search walks every candidate.
 // Worth it on narrowing many candidates: bench_forms' D200000 of the linear
-// search against the build as it is.
+// search against the build as it is (its keys are those of bench/README.md).
 inline size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
   size_t step = 1;
   size_t low = from;
