@@ -41,11 +41,17 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo_cmd=(sudo)
 fi
-echo "installing: ${missing[*]}"
+# Each step says what it does, and apt's own output shows how far it got: a
+# first install downloads some hundreds of MB and takes a minute or more.
+echo "install-deps: installing: ${missing[*]}"
 # Only 32-bit Wine needs the i386 architecture.
 if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "install-deps: adding the i386 architecture, which 32-bit Wine needs (dpkg --add-architecture i386)"
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: reading Debian's package lists (apt-get update)"
+"${sudo_cmd[@]}" apt-get update
+echo "install-deps: downloading and installing ${#missing[@]} packages and what they need (apt-get install)"
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+echo "install-deps: installed: ${missing[*]}"
