@@ -7,6 +7,8 @@
 #                           Xvfb, xdotool, ImageMagick, fonts, Python
 #   install-deps.sh bench   the test set and the peer scanner that
 #                           tools/bench-wine.sh times against (scanmem)
+#   install-deps.sh measure what tools/measure-needs.sh makes its fresh
+#                           Debian roots with (debootstrap)
 #   install-deps.sh         the same as test
 set -euo pipefail
 
@@ -14,12 +16,14 @@ build=(cmake make zip g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils
 test=(g++ googletest libgtest-dev libbenchmark-dev
       wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3)
 bench=(scanmem)
+measure=(debootstrap)
 
 case ${1:-test} in
   build) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
   bench) wanted=("${build[@]}" "${test[@]}" "${bench[@]}") ;;
-  *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
+  measure) wanted=("${measure[@]}") ;;
+  *) echo "usage: $0 [build|test|bench|measure]" >&2; exit 2 ;;
 esac
 
 missing=()
