@@ -77,7 +77,8 @@ needs_file() {
     "\`bash tools/build-release.sh\` install, take on disk and take in time on a" \
     "fresh Debian 12. The README shows the same figures." ""
   needs_data=$data_lines readme_section
-  printf '%s\n' "" "Wine prefixes after the test run, MB (\`du\`, hard links counted once):" ""
+  printf '%s\n' "" "Wine prefixes after the test run, in MB: the template, and what each copy" \
+    "adds to it (\`du\`; the DLLs and programs are hard links to the template's):" ""
   printf '%s\n' "$data_lines" | sed -n 's/^prefix_\(.*\)=\(.*\)/- `build\/win32\/\1`: \2/p'
   printf '%s\n' "" "<!-- data" "$data_lines" "-->"
 }
@@ -214,9 +215,12 @@ step() {
 
 step "$work/root-a" demo "bash tools/run-demo.sh"
 step "$work/root-a" test "bash tools/test.sh"
-prefix_lines=""
-for d in "$work/root-a/srv/veltrane/build/win32/"{wine-template,wine,wine-dpi,demo-wine}; do
-  [ -d "$d" ] && prefix_lines+="prefix_$(basename "$d")=$(du -sm "$d" | cut -f1)"$'\n'
+# The template, and what each copy adds to it (du counts a file with more
+# than one link once, under the first directory named).
+win32=$work/root-a/srv/veltrane/build/win32
+prefix_lines="prefix_wine-template=$(du -sm "$win32/wine-template" | cut -f1)"$'\n'
+for d in wine wine-dpi demo-wine; do
+  [ -d "$win32/$d" ] && prefix_lines+="prefix_$d=$(du -sm "$win32/wine-template" "$win32/$d" | tail -n 1 | cut -f1)"$'\n'
 done
 prefixes_mb=$(du -smc "$work/root-a/srv/veltrane/build/win32/"{wine-template,wine,wine-dpi,demo-wine} 2>/dev/null | tail -n 1 | cut -f1)
 step "$work/root-b" release "bash tools/build-release.sh"
