@@ -114,6 +114,10 @@ struct TrainerState {
   // forgotten (the game exited, the lock lost its address, a new search).
   int32_t firstPassPending = 0;
   int32_t candidateCount = 0;  // equals candidates.size() after every pass
+  // Passes carried out in the current search, its first pass being 1; 0
+  // before it. Shown beside each result, so that a press that leaves the
+  // count unchanged still shows that it landed.
+  int32_t searchPassCount = 0;
   int32_t gameFound = 0;  // 1 from detection until the game's exit
   int32_t passBusy = 0;
   int32_t hotkeyId1 = 0;  // 0: the Alt+1 registration failed

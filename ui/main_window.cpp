@@ -7,6 +7,7 @@
 #include "ui/cues.h"
 #include "ui/display_dpi.h"
 #include "ui/gbk_text.h"
+#include "ui/icon_resource.h"
 #include "ui/screen_dc.h"
 
 namespace {
@@ -63,7 +64,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  // The program's own icon, at the sizes of a large and of a small icon.
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VELTRANE));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hbrBackground = GetSysColorBrush(kBackgroundColor);
   windowClass.lpszClassName = kWindowClass;
   return RegisterClassExW(&windowClass) != 0;
@@ -96,9 +101,23 @@ bool MainWindow::create(HINSTANCE instance, int showCommand) {
 }
 
 void MainWindow::onWindowCreated() {
-  hotkeys_.registerHotkeys(state_, window_);
+  // The state first, so that detection runs while the failure box is open
+  // and the status line is right when the box is dismissed.
   initPassState(state_);
   started_ = true;
+  hotkeys_.registerHotkeys(state_, window_);
+  showWorkingHotkeys();
+  if (!hotkeys_.allRegistered()) SetTimer(window_, kHotkeyRetryTimerId, kHotkeyRetryPeriodMs, nullptr);
+  hotkeys_.reportFirstFailure();
+}
+
+void MainWindow::onHotkeyRetryTick() {
+  if (hotkeys_.retryFailed(state_)) showWorkingHotkeys();
+  if (hotkeys_.allRegistered()) KillTimer(window_, kHotkeyRetryTimerId);
+}
+
+void MainWindow::showWorkingHotkeys() {
+  SetWindowTextW(label(Label::标签4), fromGbk(hotkeys_.workingLine()).c_str());
 }
 
 void MainWindow::reportGameExit() {
@@ -194,6 +213,9 @@ void MainWindow::onTimer(WPARAM timerId) {
     case kLockTimerId:
       onLockTick(state_, *this, memory_);
       break;
+    case kHotkeyRetryTimerId:
+      onHotkeyRetryTick();
+      break;
   }
   cues_.playRequested();
 }
@@ -232,6 +254,7 @@ void MainWindow::onDestroy() {
   hotkeys_.releaseAll();
   KillTimer(window_, kDetectionTimerId);
   KillTimer(window_, kLockTimerId);
+  KillTimer(window_, kHotkeyRetryTimerId);
   // Closing the window ends the program.
   PostQuitMessage(0);
 }
