@@ -5,15 +5,17 @@
 #   install-deps.sh test    the build set and what the tests and the demo
 #                           need: the native compiler and GoogleTest, Wine,
 #                           Xvfb, xdotool, ImageMagick, fonts, Python
-#   install-deps.sh bench   the test set and the peer scanner that
-#                           tools/bench-wine.sh times against (scanmem)
+#   install-deps.sh bench   the test set, the peer scanner that
+#                           tools/bench-wine.sh times against (scanmem), and
+#                           the racing game whose memory
+#                           tools/capture-game.sh records (supertuxkart)
 #   install-deps.sh         the same as test
 set -euo pipefail
 
 build=(cmake make zip g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
 test=(g++ googletest libgtest-dev libbenchmark-dev
       wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3)
-bench=(scanmem)
+bench=(scanmem supertuxkart)
 
 case ${1:-test} in
   build) wanted=("${build[@]}") ;;
