@@ -1,6 +1,9 @@
 #include "bench/replay/plan_file.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace replay {
 
@@ -43,6 +46,48 @@ bool writePlan(const std::string& path, const std::string& scenario, const Searc
   }
   std::fprintf(file, "\n");
   return std::fclose(file) == 0;
+}
+
+bool readPlan(const std::string& path, Plan& plan) {
+  std::ifstream file(path);
+  if (!file) return false;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    fields >> key;
+    if (key == "seed") {
+      fields >> plan.search.seed;
+    } else if (key == "start_us") {
+      fields >> plan.search.startUs;
+    } else if (key == "nitro_offset") {
+      fields >> plan.search.nitroOffset;
+    } else if (key == "copy_offset") {
+      std::string value;
+      fields >> value;
+      if (value != "none") plan.search.copyOffset = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (key == "event") {
+      ScriptEvent event;
+      std::string kind;
+      fields >> event.timeMs >> kind;
+      event.kind = kind == "use" ? EventKind::Use : EventKind::Restart;
+      plan.search.events.push_back(event);
+    } else if (key == "press") {
+      Press press;
+      unsigned reported = 0;
+      int late = 0;
+      fields >> press.timeMs >> reported >> late;
+      press.reported = static_cast<uint8_t>(reported);
+      press.late = late != 0;
+      plan.search.presses.push_back(press);
+    } else if (key == "native_outcome") {
+      fields >> plan.nativeOutcome;
+    } else if (key == "native_presses") {
+      fields >> plan.nativePresses;
+    }
+    if (fields.fail()) return false;
+  }
+  return true;
 }
 
 }  // namespace replay

@@ -21,3 +21,17 @@ bool writePlan(const std::string& path, const std::string& scenario, const Searc
 const char* outcomeName(Outcome outcome);
 
 }  // namespace replay
+
+namespace replay {
+
+// A plan as read back: the search, and the native replay's outcome.
+struct Plan {
+  Search search;
+  std::string nativeOutcome;
+  int nativePresses = 0;
+};
+
+// False when the file cannot be read or a line is broken.
+bool readPlan(const std::string& path, Plan& plan);
+
+}  // namespace replay

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The replay under Wine: plans of the native replay (bench/replay) played with
+# the real veltrane.exe and real key presses beside the replay's game
+# (bench/win/replay_game), each run's lock outcome held against the native
+# replay's (bench/win/wine_replay.py). Fails when one disagrees.
+#   tools/replay-wine.sh [RUNS] [CAPTURE]  RUNS plans of each of the scenarios
+#                                          right, late_all and copy (default 2)
+#                                          over CAPTURE (default
+#                                          build/capture/game.vcap, made by
+#                                          tools/capture-game.sh)
+#   tools/replay-wine.sh --check           the test run's check: two plans of
+#                                          the scenario right over a small
+#                                          made-up capture
+set -euo pipefail
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
+root=$veltrane_root
+work=$root/build/replay-wine
+native=$root/build/native
+win=$root/build/win32
+
+if [ "${1:-}" = "--check" ]; then
+  runs=2 scenarios=(right) capture=$work/synthetic.vcap
+else
+  runs=${1:-2} scenarios=(right late_all copy) capture=${2:-$root/build/capture/game.vcap}
+fi
+
+bash "$root/tools/install-deps.sh" test
+cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$native" -j "$(nproc)" --target nitro_replay synthetic_capture >/dev/null
+cross_configure "$win"
+cmake --build "$win" -j "$(nproc)" --target veltrane e2e_driver replay_game >/dev/null
+
+rm -rf "$work/plans" "$work/runs"
+mkdir -p "$work/plans" "$work/runs"
+[ "${1:-}" = "--check" ] && "$native/bench/capture/synthetic_capture" "$capture"
+[ -f "$capture" ] || { echo "no capture at $capture: run tools/capture-game.sh first" >&2; exit 1; }
+plans=()
+for scenario in "${scenarios[@]}"; do
+  "$native/bench/replay/nitro_replay" "$capture" --searches "$runs" --scenario "$scenario" \
+    --plans "$work/plans" "$runs" >/dev/null
+  for ((i = 0; i < runs; i++)); do plans+=("$work/plans/$scenario-$i.plan"); done
+done
+
+trap 'wine_env_stop "$work/wine" || true' EXIT
+wine_env_start "$work/wine"
+wine_env_enter "$work/wine"
+python3 "$root/bench/win/wine_replay.py" --tool "$win/ui/veltrane.exe" \
+  --game "$win/bench/win/nfs.dat" --driver "$win/tests/e2e/e2e_driver.exe" \
+  --capture "$capture" --out "$work/runs" "${plans[@]}"
