@@ -37,7 +37,7 @@ bool runPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, uint8_t n) 
   if (!firstPass(state, memory, n)) return false;
   // Nothing was left to narrow, so this was a new search. A lock whose
   // address a pass removed must not write into the first new candidate.
-  if (searchedBefore) ui.setTimerPeriod(Timer::时钟2, 0);
+  if (searchedBefore) stopLock(state, ui);
   state.firstPassPending = 0;
   return true;
 }
@@ -67,7 +67,7 @@ int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
       status += std::to_string(state.candidateCount);
       ui.showStatus(status);
       ui.playCue(Cue::PassDoneCue);
-      if (state.candidateCount == 1) lockNitro(state, ui);
+      if (state.candidateCount == 1 || readsAgreeOnCopies(state)) lockNitro(state, ui);
     }
   }
 

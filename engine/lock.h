@@ -5,17 +5,31 @@
 
 inline constexpr uint8_t kLockValue = 3;
 inline constexpr int32_t kLockPeriodMs = 300;
-// The most nitro the game holds; a larger byte at the locked address is not
-// the nitro count.
-inline constexpr uint8_t kHighestNitroCount = 3;
+// A game may keep copies of its nitro count (one for the display, say) that
+// no press can tell apart: up to this many are locked together.
+inline constexpr size_t kMostLockedCopies = 4;
 
-// Starts (or restarts) 时钟2 and tells the user.
+// Copies are told from fields that merely held the same counts by the changes
+// they followed together: one shared change may be chance (two fields changed
+// between the same two reads), two in step are not.
+inline constexpr uint8_t kChangesSeenByCopies = 2;
+
+// True when the candidates, two to kMostLockedCopies of them, can no longer
+// be told apart: every read of each gave what the others gave, and they
+// followed kChangesSeenByCopies changes together.
+bool readsAgreeOnCopies(const TrainerState& state);
+
+// Engages the lock on every candidate and tells the user. 时钟2 is started
+// only when the lock was not engaged: a press that keeps the locked
+// addresses leaves its writes to their beat.
 void lockNitro(TrainerState& state, TrainerUi& ui);
 
-// Handler of every 时钟2 tick: writes kLockValue to the first candidate once
-// a read shows that it still holds a nitro count. Where the game cannot be
-// opened the lock stops and keeps its candidate for the next press; where the
-// byte cannot be read, holds no nitro count or cannot be written, the address
-// is lost: the lock stops, the candidates are dropped, and the next press
-// runs a first pass.
+// Handler of every 时钟2 tick: reads each locked address and writes kLockValue
+// there when its byte still moves as a held nitro count can (after the lock's
+// 3, only 3 or 2 after a use). Where the game cannot be opened the lock stops
+// and keeps its candidates for the next press. An address whose page is not
+// reported readable, whose byte cannot be read, moves otherwise or cannot be
+// written stops on its own, without a write where its read failed; once none
+// is left the address is lost: the lock stops, and the next press runs a
+// first pass.
 void onLockTick(TrainerState& state, TrainerUi& ui, GameMemory& memory);

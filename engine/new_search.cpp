@@ -1,8 +1,15 @@
 #include "engine/new_search.h"
 
-void forgetSearch(TrainerState& state, TrainerUi& ui) {
+void stopLock(TrainerState& state, TrainerUi& ui) {
   ui.setTimerPeriod(Timer::时钟2, 0);
+  state.lockEngaged = 0;
+}
+
+void forgetSearch(TrainerState& state, TrainerUi& ui) {
+  stopLock(state, ui);
   state.candidates = CandidateList{};  // gives back the memory of a large first pass
+  state.candidateHistory = std::vector<CandidateHistory>{};
+  state.sharedHistory = CandidateHistory{};
   state.candidateCount = 0;
   state.firstPassPending = 1;
 }

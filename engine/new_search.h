@@ -4,6 +4,9 @@
 
 #include "engine/trainer_state.h"
 
+// Stops 时钟2 and marks the lock disengaged.
+void stopLock(TrainerState& state, TrainerUi& ui);
+
 // Stops the lock and drops every candidate, so that the next count press runs
 // a first pass. Tells the user nothing; each caller says why.
 void forgetSearch(TrainerState& state, TrainerUi& ui);

@@ -29,6 +29,39 @@ std::vector<CommittedRange> committedRanges(const ScopedGameHandle& game, Addres
   return ranges;
 }
 
+std::optional<MemoryRegion> ReadableRegions::regionAt(uint32_t address) {
+  const auto holds = [address](const MemoryRegion& region) {
+    return region.base <= address && address - region.base < region.size;
+  };
+  if (last_ && holds(*last_)) return last_;
+  last_ = game_.memory().queryRegion(game_.handle(), address);
+  if (last_ && !holds(*last_)) last_.reset();
+  return last_;
+}
+
+void ReadableRegions::readableParts(AddressRange range, std::vector<AddressRange>& out) {
+  uint32_t address = range.begin;
+  while (address < range.end) {
+    const std::optional<MemoryRegion> region = regionAt(address);
+    if (!region) return;
+    const uint32_t end =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{region->base} + region->size, range.end));
+    if (region->readable) {
+      if (!out.empty() && out.back().end == address) {
+        out.back().end = end;
+      } else {
+        out.push_back({address, end});
+      }
+    }
+    address = end;
+  }
+}
+
+bool ReadableRegions::isReadable(uint32_t address) {
+  const std::optional<MemoryRegion> region = regionAt(address);
+  return region && region->readable;
+}
+
 BlockReader::BlockReader(const ScopedGameHandle& game, size_t bufferSize)
     : game_(game),
       bufferSize_(bufferSize),

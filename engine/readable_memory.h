@@ -49,6 +49,28 @@ struct CommittedRange {
 // reported readable.
 std::vector<CommittedRange> committedRanges(const ScopedGameHandle& game, AddressRange range);
 
+// Which parts of the game's memory the system reports readable, asked
+// before every read that is not part of a first pass's walk: on Windows a
+// read that touches a guard page takes the guard off, and no-access pages
+// hold no nitro. Addresses are asked in ascending order; one query answers
+// for its whole region, so a sweep over many candidates asks once a region.
+class ReadableRegions {
+ public:
+  explicit ReadableRegions(const ScopedGameHandle& game) : game_(game) {}
+
+  // The parts of range reported committed and readable, ascending, appended
+  // to out. Memory the system cannot describe is left out.
+  void readableParts(AddressRange range, std::vector<AddressRange>& out);
+  bool isReadable(uint32_t address);
+
+ private:
+  // The region that holds address, from the last answer where it holds it.
+  std::optional<MemoryRegion> regionAt(uint32_t address);
+
+  const ScopedGameHandle& game_;
+  std::optional<MemoryRegion> last_;
+};
+
 // Called for each readable piece, ascending: its first address, its bytes.
 using PieceVisitor = std::function<void(uint32_t address, const uint8_t* bytes, size_t size)>;
 

@@ -7,11 +7,14 @@
 inline constexpr int32_t kScanBase = 0x02830000;
 inline constexpr int32_t kScanLength = 0x007D0000;
 
-// Both passes return false, having changed nothing, when the game cannot be
-// opened: a pass that could not look must not pass for one that found nothing.
+// Both passes return false, having kept every candidate, when the game cannot
+// be opened: a pass that could not look must not pass for one that found
+// nothing. Neither reads memory the system does not report readable.
 
 // Appends every scanned address whose byte equals n to state.candidates.
 bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n);
 
-// Drops every candidate whose byte cannot be read or differs from n.
+// Keeps the candidates that fit a report of n (candidate_history.h): their
+// byte reads n, or read n just before a change a moment ago, and all their
+// reads fit a nitro count.
 bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n);

@@ -80,62 +80,97 @@ bool firstPassWith(TrainerState& state, GameMemory& memory, uint8_t n) {
   const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
     Parts::appendMatches(read, size, n, address, state.candidates);
   };
-  // Once memory reported readable fails to read, the reports are not trusted
-  // for the rest of the pass: under Wine such memory was taken away behind the
-  // system's back, and more of it may be, where each failed large read costs
-  // milliseconds.
+  // Memory not reported readable is left alone: on Windows its reads fail,
+  // and a read that touches a guard page takes the guard off, which the game
+  // may need (thread stacks grow through guard pages). Once memory reported
+  // readable fails to read all the same, the reports of size are not trusted
+  // for the rest of the pass: under Wine such memory was taken away behind
+  // the system's back, and more of it may be, where each failed large read
+  // costs milliseconds.
   bool trustReports = true;
   for (const CommittedRange& committed : ranges) {
-    if (committed.reportedReadable && trustReports) {
+    if (!committed.reportedReadable) continue;
+    if (trustReports) {
       trustReports = reader.readReportedReadable(committed.range, compare);
     } else {
       reader.read(committed.range, kBlockSize, compare);
     }
   }
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
+  // Every find read n: one history stands for all of them.
+  state.candidateHistory.clear();
+  state.sharedHistory = CandidateHistory{};
+  recordRead(state.sharedHistory, n);
+  return true;
+}
+
+// Reads every candidate once and keeps those whose read succeeded, whose
+// history still fits a nitro count and that keep(history) takes; each
+// survivor's history gains the value read. Only pages reported readable are
+// read (asked region by region, so a page that has become a guard page since
+// is left alone); a candidate on any other page is dropped. False when the
+// game cannot be opened: every candidate stays, and since any move may happen
+// while nothing is read, its next read is held only to the range of a count.
+template <class Parts, class Keep>
+bool sweepCandidatesWith(TrainerState& state, GameMemory& memory, Keep keep) {
+  using namespace scan_passes;
+  ScopedGameHandle game(memory, state.gameProcess);
+  if (!game.isOpen()) {
+    forgetLastValue(state.sharedHistory);
+    for (CandidateHistory& history : state.candidateHistory) forgetLastValue(history);
+    return false;
+  }
+  CandidateList& candidates = state.candidates;
+  std::vector<CandidateHistory>& history = state.candidateHistory;
+  if (candidates.empty()) return true;
+  if (history.size() != candidates.size()) history.assign(candidates.size(), state.sharedHistory);
+
+  // Survivors are moved down in place; they keep their order, and the slot
+  // written never lies above the one read.
+  size_t kept = 0;
+  // Pieces arrive in ascending order, so one walk over the list suffices;
+  // a candidate that no piece covers could not be read.
+  size_t next = 0;
+  const PieceVisitor sweep = [&](uint32_t address, const uint8_t* bytes, size_t size) {
+    // Candidates below the piece could not be read and are dropped. The
+    // loop runs over exactly the candidates the piece holds, so it tests
+    // no end address and its values fit a 32-bit build's registers.
+    const size_t from = Parts::firstAtOrAbove(candidates, next, address);
+    const size_t to =
+        Parts::firstAtOrAbove(candidates, from, address + static_cast<uint32_t>(size));
+    const int32_t* in = candidates.data() + from;
+    const int32_t* const stop = candidates.data() + to;
+    const CandidateHistory* seen = history.data() + from;
+    int32_t* out = candidates.data() + kept;
+    CandidateHistory* outSeen = history.data() + kept;
+    while (in != stop) {
+      const int32_t candidate = *in++;
+      CandidateHistory read = *seen++;
+      const bool survives =
+          recordRead(read, bytes[static_cast<uint32_t>(candidate) - address]) && keep(read);
+      *out = candidate;
+      *outSeen = read;
+      out += survives;
+      outSeen += survives;
+    }
+    next = to;
+    kept = static_cast<size_t>(out - candidates.data());
+  };
+  ReadableRegions regions(game);
+  std::vector<AddressRange> parts;
+  for (const AddressRange& span : candidatePageSpans<Parts>(candidates)) {
+    regions.readableParts(span, parts);
+  }
+  BlockReader reader(game, kNarrowBlockSize);
+  for (const AddressRange& part : parts) reader.read(part, kNarrowBlockSize, sweep);
+  state.candidateCount -= static_cast<int32_t>(candidates.size() - kept);
+  candidates.resize(kept);
+  history.resize(kept);
   return true;
 }
 
 template <class Parts>
 bool narrowPassWith(TrainerState& state, GameMemory& memory, uint8_t n) {
-  using namespace scan_passes;
-  ScopedGameHandle game(memory, state.gameProcess);
-  if (!game.isOpen()) return false;
-  CandidateList& candidates = state.candidates;
-  if (candidates.empty()) return true;
-
-  // Survivors are moved down in place; they keep their order, and the slot
-  // written never lies above the one read.
-  size_t kept = 0;
-  // The candidates' pages are read as they are, without asking which are
-  // still committed: that walk costs more calls than it could save, and a
-  // read gives each candidate the outcome its one-byte read would.
-  // Pieces arrive in ascending order, so one walk over the list suffices;
-  // a candidate that no piece covers could not be read.
-  size_t next = 0;
-  BlockReader reader(game, kNarrowBlockSize);
-  for (const AddressRange& span : candidatePageSpans<Parts>(candidates)) {
-    reader.read(span, kNarrowBlockSize, [&](uint32_t address, const uint8_t* bytes, size_t size) {
-      // Candidates below the piece could not be read and are dropped. The
-      // loop runs over exactly the candidates the piece holds, so it tests
-      // no end address and its values fit a 32-bit build's registers.
-      const size_t from = Parts::firstAtOrAbove(candidates, next, address);
-      const size_t to =
-          Parts::firstAtOrAbove(candidates, from, address + static_cast<uint32_t>(size));
-      const int32_t* in = candidates.data() + from;
-      const int32_t* const stop = candidates.data() + to;
-      int32_t* out = candidates.data() + kept;
-      const uint8_t value = n;
-      while (in != stop) {
-        const int32_t candidate = *in++;
-        *out = candidate;
-        out += bytes[static_cast<uint32_t>(candidate) - address] == value;
-      }
-      next = to;
-      kept = static_cast<size_t>(out - candidates.data());
-    });
-  }
-  state.candidateCount -= static_cast<int32_t>(candidates.size() - kept);
-  candidates.resize(kept);
-  return true;
+  return sweepCandidatesWith<Parts>(
+      state, memory, [n](const CandidateHistory& read) { return fitsReport(read, n); });
 }

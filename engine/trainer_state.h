@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/candidate_history.h"
+
 // Candidate addresses, ascending and free of duplicates.
 using CandidateList = std::vector<int32_t>;
 
@@ -33,8 +35,9 @@ struct ProcessRecord {
 // lost its address.
 enum class Cue { PassDoneCue, LockedCue, FailedCue };
 
-// The two timers, by the names of their form controls.
-enum class Timer { 时钟1 = 1, 时钟2 = 2 };
+// The timers, by the names of their form controls: 时钟1 looks for the game,
+// 时钟2 holds the locked byte, 时钟3 watches the candidates between presses.
+enum class Timer { 时钟1 = 1, 时钟2 = 2, 时钟3 = 3 };
 
 // What the engine needs from the window.
 class TrainerUi {
@@ -122,4 +125,13 @@ struct TrainerState {
   int32_t hotkeyIdNewSearch = 0;  // 0: its registration failed
   ProcessRecord gameProcess;
   CandidateList candidates;
+  // What the reads of each candidate showed, by its position in candidates.
+  // Empty while every candidate has shown the same (a first pass's finds all
+  // read the reported count), which sharedHistory then holds for all.
+  std::vector<CandidateHistory> candidateHistory;
+  CandidateHistory sharedHistory;
+  int32_t lockEngaged = 0;  // 1 from the lock's engaging until it stops
+  // The latest hotkey message, by which a held key's repeats are known.
+  int32_t lastHotkeyId = 0;
+  uint32_t lastHotkeyTimeMs = 0;
 };

@@ -13,6 +13,9 @@ extern const std::string_view kGameNotRunningOnHotkey;  // hotkey before detecti
 extern const std::string_view kGameRunning;
 extern const std::string_view kResultsFound;  // followed by the count
 extern const std::string_view kNitroLocked;
+// Copies of the nitro locked together: this, their count, kNitroLockedCopiesEnd.
+extern const std::string_view kNitroLockedCopies;
+extern const std::string_view kNitroLockedCopiesEnd;
 // The game runs, but this program may not read and write its memory.
 extern const std::string_view kNoGameAccess;
 // The lock found its byte gone or holding no nitro count, and stopped.

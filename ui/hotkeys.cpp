@@ -1,6 +1,7 @@
 #include "ui/hotkeys.h"
 
 #include "engine/hotkey_pass.h"
+#include "engine/key_repeat.h"
 #include "ui/gbk_text.h"
 
 void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
@@ -10,7 +11,9 @@ void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
   owner_ = owner;
   for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
     const HotkeyRow& hotkey = kHotkeyRows[row];
-    registered_[row] = RegisterHotKey(owner, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0;
+    registered_[row] = RegisterHotKey(owner, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0 ||
+                       RegisterHotKey(owner, hotkey.id, hotkey.modifiers & ~MOD_NOREPEAT,
+                                      hotkey.virtualKey) != 0;
     state.*hotkey.storedIn = registered_[row] ? hotkey.id : 0;
   }
   for (const HotkeyRow& hotkey : kHotkeyRows) {
@@ -30,6 +33,9 @@ void HotkeyRegistrations::releaseAll() {
   owner_ = nullptr;
 }
 
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam) {
-  return runHotkeyPass(state, ui, memory, static_cast<int32_t>(wParam));
+int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
+                        uint32_t messageTimeMs) {
+  const int32_t hotkeyId = static_cast<int32_t>(wParam);
+  if (isKeyRepeat(state, hotkeyId, messageTimeMs)) return 0;
+  return runHotkeyPass(state, ui, memory, hotkeyId);
 }

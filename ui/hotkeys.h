@@ -20,14 +20,20 @@ struct HotkeyRow {
   const std::string_view* failureText;  // the message box when registration fails
 };
 
+#ifndef MOD_NOREPEAT
+#define MOD_NOREPEAT 0x4000
+#endif
+
 // Rows in the order they are registered and their failures are reported.
 // Ctrl+Alt+N is no digit, so it cannot pass for a count, and games rarely
-// bind Ctrl+Alt combinations.
+// bind Ctrl+Alt combinations. A held key is one press: MOD_NOREPEAT where the
+// system has it (Windows 7 on; Vista refuses it, and each row is then
+// registered without it), and isKeyRepeat where it is ignored (Wine).
 inline constexpr std::array<HotkeyRow, 4> kHotkeyRows = {{
-    {1, MOD_ALT, '1', &TrainerState::hotkeyId1, &texts::kHotkeyAlt1Failed},
-    {2, MOD_ALT, '2', &TrainerState::hotkeyId2, &texts::kHotkeyAlt2Failed},
-    {3, MOD_ALT, '3', &TrainerState::hotkeyId3, &texts::kHotkeyAlt3Failed},
-    {4, MOD_CONTROL | MOD_ALT, 'N', &TrainerState::hotkeyIdNewSearch,
+    {1, MOD_ALT | MOD_NOREPEAT, '1', &TrainerState::hotkeyId1, &texts::kHotkeyAlt1Failed},
+    {2, MOD_ALT | MOD_NOREPEAT, '2', &TrainerState::hotkeyId2, &texts::kHotkeyAlt2Failed},
+    {3, MOD_ALT | MOD_NOREPEAT, '3', &TrainerState::hotkeyId3, &texts::kHotkeyAlt3Failed},
+    {4, MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, 'N', &TrainerState::hotkeyIdNewSearch,
      &texts::kHotkeyNewSearchFailed},
 }};
 
@@ -52,5 +58,7 @@ class HotkeyRegistrations {
 };
 
 // Handler of WM_HOTKEY: answers the message's identifier with a hotkey pass
-// and returns what the pass returns.
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam);
+// and returns what the pass returns; a repeat of a held key (by the message's
+// time, GetMessageTime) is ignored and returns 0.
+int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
+                        uint32_t messageTimeMs);

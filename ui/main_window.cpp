@@ -3,6 +3,7 @@
 #include "engine/detection.h"
 #include "engine/hotkey_pass.h"
 #include "engine/lock.h"
+#include "engine/watch.h"
 #include "resources/texts.h"
 #include "ui/cues.h"
 #include "ui/display_dpi.h"
@@ -85,7 +86,7 @@ bool MainWindow::create(HINSTANCE instance, int showCommand) {
   if (!registerWindowClass(instance, windowProc)) return false;
   const WindowPlacement& place = kMainWindowPlacement;
   // windowProc stores this object in the window at WM_NCCREATE, and WM_CREATE
-  // builds the labels and starts 时钟1.
+  // builds the labels and starts 时钟1 and 时钟3.
   CreateWindowExW(0, kWindowClass, fromGbk(texts::kWindowCaption).c_str(), kWindowStyle,
                   place.left, place.top, place.width, place.height, nullptr, nullptr, instance,
                   this);
@@ -147,7 +148,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       onTimer(wParam);
       return 0;
     case WM_HOTKEY:
-      onHotkeyMessage(state_, *this, memory_, wParam);
+      onHotkeyMessage(state_, *this, memory_, wParam, static_cast<uint32_t>(GetMessageTime()));
       cues_.playRequested();
       return 0;
     case WM_CTLCOLORSTATIC:
@@ -183,6 +184,8 @@ bool MainWindow::onCreate() {
   }
   place(window_, layout.window);
   setTimerPeriod(Timer::时钟1, kDetectPeriodMs);
+  // The watch ticks for the whole run; a tick with nothing to watch returns.
+  setTimerPeriod(Timer::时钟3, kWatchPeriodMs);
   return true;
 }
 
@@ -193,6 +196,9 @@ void MainWindow::onTimer(WPARAM timerId) {
       break;
     case kLockTimerId:
       onLockTick(state_, *this, memory_);
+      break;
+    case kWatchTimerId:
+      if (started_) onWatchTick(state_, memory_);
       break;
   }
   cues_.playRequested();
@@ -232,6 +238,7 @@ void MainWindow::onDestroy() {
   hotkeys_.releaseAll();
   KillTimer(window_, kDetectionTimerId);
   KillTimer(window_, kLockTimerId);
+  KillTimer(window_, kWatchTimerId);
   // Closing the window ends the program.
   PostQuitMessage(0);
 }

@@ -38,6 +38,7 @@ inline constexpr std::array<LabelRow, 3> kLabelRows = {{
 
 inline constexpr UINT kDetectionTimerId = static_cast<UINT>(Timer::时钟1);
 inline constexpr UINT kLockTimerId = static_cast<UINT>(Timer::时钟2);
+inline constexpr UINT kWatchTimerId = static_cast<UINT>(Timer::时钟3);
 
 class MainWindow final : public TrainerUi {
  public:
@@ -52,7 +53,7 @@ class MainWindow final : public TrainerUi {
   // The class name a second copy of the program looks for.
   static const wchar_t* className();
 
-  // Creates and shows the window and its labels and starts 时钟1. False when
+  // Creates and shows the window and its labels and starts 时钟1 and 时钟3. False when
   // the window could not be created.
   bool create(HINSTANCE instance, int showCommand);
   // Start-up once the window exists: the hotkeys (and their failure box),
@@ -87,7 +88,7 @@ class MainWindow final : public TrainerUi {
   HotkeyRegistrations hotkeys_;
   // Cues asked for by an engine handler sound once it has returned.
   CuePlayer cues_;
-  // 时钟1 ticks before start-up has finished are dropped: a game detected
+  // 时钟1 and 时钟3 ticks before start-up has finished are dropped: a game detected
   // while the hotkey failure box is open would otherwise be forgotten again
   // by initPassState.
   bool started_ = false;

@@ -19,6 +19,8 @@ inline constexpr ProgramText kProgramTexts[] = {
     {"running", &texts::kGameRunning},
     {"results_found", &texts::kResultsFound},
     {"locked", &texts::kNitroLocked},
+    {"locked_copies", &texts::kNitroLockedCopies},
+    {"locked_copies_end", &texts::kNitroLockedCopiesEnd},
     {"no_access", &texts::kNoGameAccess},
     {"address_lost", &texts::kNitroAddressLost},
     {"search_cleared", &texts::kSearchCleared},

@@ -14,7 +14,11 @@ constexpr uint32_t kAddressSpacePages = 0x80000000u / kFakePageSize;
 const uint8_t kZeroPage[kFakePageSize] = {};
 const uint8_t kPoison[] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
 
-bool holdsBytes(PageKind kind) { return kind == PageKind::NoAccess || kind == PageKind::Readable; }
+bool holdsBytes(PageKind kind) {
+  return kind == PageKind::NoAccess || kind == PageKind::Guard || kind == PageKind::Readable;
+}
+
+bool isForbidden(PageKind kind) { return kind == PageKind::NoAccess || kind == PageKind::Guard; }
 
 // How queryRegion describes a page: unbacked pages pass for readable ones.
 PageKind reportedKind(PageKind kind) { return kind == PageKind::Unbacked ? PageKind::Readable : kind; }
@@ -78,6 +82,7 @@ const uint8_t* FakeGameMemory::readableBytes(uint32_t pageIndex) const {
     case PageKind::Readable:
       return page.bytes.data();
     case PageKind::NoAccess:
+    case PageKind::Guard:
       return wine ? page.bytes.data() : nullptr;
     case PageKind::Reserved:
       return wine ? kZeroPage : nullptr;
@@ -88,13 +93,30 @@ const uint8_t* FakeGameMemory::readableBytes(uint32_t pageIndex) const {
   return nullptr;
 }
 
+bool FakeGameMemory::touch(uint32_t readAddress, uint32_t pageIndex) {
+  const auto found = pages_.find(pageIndex);
+  if (found == pages_.end() || !isForbidden(found->second.kind)) return false;
+  touchedPages.push_back({readAddress, pageIndex * kFakePageSize, found->second.kind});
+  return true;
+}
+
 std::optional<uint8_t> FakeGameMemory::readByteUncached(GameHandle handle, uint32_t address) {
   cachedPage_ = UINT32_MAX;
   if (!isOpen(handle)) {
     ++badHandleUses_;
     return std::nullopt;
   }
-  cachedPage_ = address / kFakePageSize;
+  const uint32_t index = address / kFakePageSize;
+  if (touch(address, index)) {
+    // Not cached, so that every read of the page is seen.
+    const uint8_t* bytes = readableBytes(index);
+    if (rules_ == ReadRules::Windows && pages_[index].kind == PageKind::Guard) {
+      pages_[index].kind = PageKind::Readable;
+    }
+    if (bytes == nullptr) return std::nullopt;
+    return bytes[address % kFakePageSize];
+  }
+  cachedPage_ = index;
   cachedBytes_ = readableBytes(cachedPage_);
   if (cachedBytes_ == nullptr) return std::nullopt;
   return cachedBytes_[address % kFakePageSize];
@@ -138,10 +160,18 @@ bool FakeGameMemory::writeByte(GameHandle handle, int32_t address, uint8_t value
 
 size_t FakeGameMemory::readBlock(GameHandle handle, uint32_t address, uint8_t* out, size_t size) {
   ++calls.readBlock;
+  blockReads.emplace_back(address, static_cast<uint32_t>(size));
   size_t copied = 0;
   if (!isOpen(handle)) {
     ++badHandleUses_;
   } else {
+    // Every page the read asks for is reached, whatever it copies.
+    if (size > 0) {
+      const uint32_t lastPage = (address + static_cast<uint32_t>(size) - 1) / kFakePageSize;
+      for (uint32_t index = address / kFakePageSize; index <= lastPage; ++index) {
+        touch(address, index);
+      }
+    }
     while (copied < size) {
       const uint32_t at = address + static_cast<uint32_t>(copied);
       const uint8_t* bytes = readableBytes(at / kFakePageSize);
@@ -152,6 +182,16 @@ size_t FakeGameMemory::readBlock(GameHandle handle, uint32_t address, uint8_t* o
       copied += chunk;
     }
     if (copied < size && rules_ == ReadRules::Wine) copied = 0;
+    if (rules_ == ReadRules::Windows && size > 0) {
+      // The read stopped at the first page it could not copy; a guard page
+      // there has lost its guard.
+      const uint32_t stoppedAt = (address + static_cast<uint32_t>(copied)) / kFakePageSize;
+      const auto page = pages_.find(stoppedAt);
+      if (copied < size && page != pages_.end() && page->second.kind == PageKind::Guard) {
+        page->second.kind = PageKind::Readable;
+        cachedPage_ = UINT32_MAX;
+      }
+    }
     const bool spansPages = size > 0 && address / kFakePageSize !=
                                             (address + static_cast<uint32_t>(size) - 1) / kFakePageSize;
     if (spansPages) {

@@ -1,14 +1,17 @@
 // An in-memory game process for the engine's tests: a sparse map of 4 KiB
-// pages, each free, reserved, committed without access, readable, or
-// unbacked.
+// pages, each free, reserved, committed without access, a guard page,
+// readable, or unbacked.
 //
 // Two rule sets decide what a read of a page gives, as the two systems do:
-//   page kind    Windows           Wine
-//   free         fails             fails (nothing mapped behind it)
-//   reserved     fails             zeros
-//   no access    fails             its real bytes
-//   readable     its bytes         its bytes
-//   unbacked     fails             fails
+//   page kind    Windows                         Wine
+//   free         fails                           fails (nothing mapped behind it)
+//   reserved     fails                           zeros
+//   no access    fails                           its real bytes
+//   guard        fails, and the guard comes off  its real bytes, guard kept
+//   readable     its bytes                       its bytes
+//   unbacked     fails                           fails
+// Since Wine forgives reads of no-access and guard pages, every read asked
+// for is checked here: touchedPages lists each one that reached such a page.
 // An unbacked page is reported committed and readable, as its neighbours
 // are, yet nothing backs it: what Wine gives for memory unmapped behind its
 // back, and what either system gives when the game takes a page away between
@@ -21,11 +24,12 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/trainer_state.h"
 
-enum class PageKind : uint8_t { Free, Reserved, NoAccess, Readable, Unbacked };
+enum class PageKind : uint8_t { Free, Reserved, NoAccess, Guard, Readable, Unbacked };
 enum class ReadRules { Windows, Wine };
 
 inline constexpr uint32_t kFakePageSize = 0x1000;
@@ -46,6 +50,13 @@ class FakeGameMemory final : public GameMemory {
     int32_t address = 0;
     uint8_t value = 0;
     friend bool operator==(const Write&, const Write&) = default;
+  };
+  // A read asked for that reached a no-access or guard page: the read's first
+  // address and the page's kind at the time.
+  struct ForbiddenRead {
+    uint32_t address = 0;
+    uint32_t page = 0;
+    PageKind kind = PageKind::NoAccess;
   };
 
   explicit FakeGameMemory(ReadRules rules) : rules_(rules) {}
@@ -75,10 +86,15 @@ class FakeGameMemory final : public GameMemory {
   Calls calls;
   std::vector<Write> writes;
   std::vector<ProcessRecord> openedWith;
+  std::vector<ForbiddenRead> touchedPages;
+  // Every readBlock asked for, as {address, size}.
+  std::vector<std::pair<uint32_t, uint32_t>> blockReads;
   void resetCalls() {
     calls = {};
     writes.clear();
     openedWith.clear();
+    touchedPages.clear();
+    blockReads.clear();
   }
   // Handles opened and not yet closed.
   int openHandles() const { return openHandles_; }
@@ -101,6 +117,10 @@ class FakeGameMemory final : public GameMemory {
   bool isOpen(GameHandle handle) const { return handle == handle_ && openHandles_ > 0; }
   // The bytes a read of the page gives under the rules; nullptr: it fails.
   const uint8_t* readableBytes(uint32_t pageIndex) const;
+  // A read that reaches the page: recorded where it may not go, and under
+  // the Windows rules a guard page loses its guard. True when the page is a
+  // guard or no-access page.
+  bool touch(uint32_t readAddress, uint32_t pageIndex);
   std::optional<uint8_t> readByteUncached(GameHandle handle, uint32_t address);
 
   ReadRules rules_;

@@ -135,3 +135,53 @@ TEST(FakeGameMemory, QueryRegionReportsRunsOfOneState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A guard page: on Windows a read of it fails and takes the guard off, so the
+// next read succeeds; Wine gives its bytes and keeps the guard. Either way
+// every read that reached it, by readByte or readBlock, is recorded, and so
+// is every read of a no-access page.
+TEST(FakeGameMemory, GuardPagesFollowEachSystemAndEveryReadOfThemIsRecorded) {
+  for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
+    SCOPED_TRACE(rulesName(rules));
+    FakeGameMemory memory(rules);
+    memory.setPages(kFirstPage, 1, PageKind::Readable);
+    memory.setPages(kFirstPage + kPage, 1, PageKind::Guard);
+    memory.setPages(kFirstPage + 2 * kPage, 1, PageKind::NoAccess);
+    memory.setByte(kFirstPage + kPage + 5, 2);
+    const GameHandle handle = memory.openGame(kGameRecord);
+    const std::optional<MemoryRegion> reported = memory.queryRegion(handle, kFirstPage + kPage);
+    ASSERT_TRUE(reported);
+    EXPECT_TRUE(reported->committed);
+    EXPECT_FALSE(reported->readable) << "a guard page is not reported readable";
+
+    const bool windows = rules == ReadRules::Windows;
+    EXPECT_EQ(memory.readByte(handle, static_cast<int32_t>(kFirstPage + kPage + 5)),
+              windows ? std::nullopt : std::optional<uint8_t>{2});
+    EXPECT_EQ(memory.pageKind(kFirstPage + kPage), windows ? PageKind::Readable : PageKind::Guard);
+    EXPECT_EQ(memory.readByte(handle, static_cast<int32_t>(kFirstPage + kPage + 5)),
+              std::optional<uint8_t>{2})
+        << "the guard is off (Windows) or was never in the way (Wine)";
+
+    memory.setPages(kFirstPage + kPage, 1, PageKind::Guard);
+    std::vector<uint8_t> out(3 * kPage);
+    EXPECT_EQ(memory.readBlock(handle, kFirstPage, out.data(), out.size()), windows ? kPage : 3 * kPage);
+    EXPECT_EQ(memory.pageKind(kFirstPage + kPage), windows ? PageKind::Readable : PageKind::Guard);
+
+    // On Windows the second readByte met a page that was readable by then.
+    const std::vector<FakeGameMemory::ForbiddenRead>& touched = memory.touchedPages;
+    ASSERT_EQ(touched.size(), windows ? 3u : 4u);
+    EXPECT_EQ(touched.front().page, kFirstPage + kPage);
+    EXPECT_EQ(touched.front().kind, PageKind::Guard);
+    const FakeGameMemory::ForbiddenRead& guard = touched[touched.size() - 2];
+    const FakeGameMemory::ForbiddenRead& noAccess = touched.back();
+    EXPECT_EQ(guard.address, kFirstPage) << "recorded by the read's start";
+    EXPECT_EQ(guard.page, kFirstPage + kPage);
+    EXPECT_EQ(noAccess.page, kFirstPage + 2 * kPage) << "asked for, though not copied on Windows";
+    EXPECT_EQ(noAccess.kind, PageKind::NoAccess);
+    memory.closeGame(handle);
+  }
+}
+
+}  // namespace

@@ -146,7 +146,7 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
   EXPECT_EQ(ui.calls, lockingPassCalls())
       << "a first pass, not a narrowing of the old list";
   EXPECT_EQ(state.candidates, CandidateList{kMovedNitro});
-  memory.setByte(kMovedNitro, 1);
+  memory.setByte(kMovedNitro, 2);  // one used
   onLockTick(state, ui, memory);
   EXPECT_EQ(memory.writes, (Writes{{kMovedNitro, 3}}));
   ASSERT_FALSE(memory.openedWith.empty());

@@ -210,9 +210,12 @@ class LockedPhaseTest : public HotkeyPassTest {
   }
 };
 
-TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgain) {
+// The press says the lock holds again, yet leaves 时钟2 to its beat: were it
+// restarted, presses faster than its period would keep it from writing.
+TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgainWithoutRestartingTheTimer) {
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, kLocking);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "cue LockedCue",
+                             statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   onLockTick(state, ui, memory);
   EXPECT_EQ(memory.writes, (std::vector<FakeGameMemory::Write>{{kNitro, 3}}));
@@ -314,7 +317,10 @@ TEST_F(PressInEveryPhaseTest, APressThatCannotOpenTheGameKeepsTheListAndSaysSo) 
       const CandidateList narrowed =
           nitroHolds3 ? CandidateList{0x02900010, kNitro, 0x0290F000} : CandidateList{};
       EXPECT_EQ(state.candidates, narrowed);
-      EXPECT_EQ(memory.calls.queryRegion, 0) << "a narrowing pass, not a new search";
+      for (const auto& [address, size] : memory.blockReads) {
+        EXPECT_LE(size, kFakePageSize) << "a narrowing pass, not a new search: it reads only "
+                                          "the candidates' pages, one by one here";
+      }
     } else {
       EXPECT_GT(memory.calls.queryRegion, 0) << "a first pass";
     }

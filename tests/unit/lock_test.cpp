@@ -28,14 +28,17 @@ class LockTest : public ::testing::Test {
   RecordingUi ui;
 };
 
-TEST_F(LockTest, EngagingStartsTheTimerThenTellsTheUserWithoutWriting) {
+// Engaged again while it holds, the lock says so once more but leaves 时钟2
+// running at its beat.
+TEST_F(LockTest, EngagingStartsTheTimerOnceThenTellsTheUserWithoutWriting) {
   state.candidates = {kNitro};
   state.candidateCount = 1;
-  for (int time = 0; time < 2; ++time) {
-    ui.calls.clear();
-    lockNitro(state, ui);
-    EXPECT_EQ(ui.calls, lockEngagedCalls());
-  }
+  lockNitro(state, ui);
+  EXPECT_EQ(ui.calls, lockEngagedCalls());
+  EXPECT_EQ(state.lockEngaged, 1);
+  ui.calls.clear();
+  lockNitro(state, ui);
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(memory.calls.opens, 0);
   EXPECT_TRUE(memory.writes.empty());
 }
@@ -72,25 +75,33 @@ TEST_F(LockTest, EveryTickOpensReadsWritesAndClosesOnce) {
 // over with 3; anything else means the address no longer holds the nitro,
 // and the lock stops for good rather than write into the game's other data.
 TEST_F(LockTest, TickWritesOnlyOverANitroCountAndOtherwiseLosesTheAddress) {
+  // What the tick may try: read and write, read only (the byte is no count),
+  // or nothing at all (the page is not reported readable: a guard page must
+  // not be touched). Where the read fails no write is tried.
+  enum class Tried { ReadAndWrite, ReadOnly, Nothing };
   struct Case {
     const char* name;
     std::function<void(FakeGameMemory&)> makeItSo;
     bool written;
+    Tried tried;
   };
   const std::vector<Case> cases = {
-      {"byte 0", [](FakeGameMemory& m) { m.setByte(kNitro, 0); }, true},
-      {"byte 1", [](FakeGameMemory& m) { m.setByte(kNitro, 1); }, true},
-      {"byte 2", [](FakeGameMemory& m) { m.setByte(kNitro, 2); }, true},
-      {"byte 3", [](FakeGameMemory& m) { m.setByte(kNitro, 3); }, true},
-      {"byte 4", [](FakeGameMemory& m) { m.setByte(kNitro, 4); }, false},
-      {"byte 200", [](FakeGameMemory& m) { m.setByte(kNitro, 200); }, false},
-      {"byte 255", [](FakeGameMemory& m) { m.setByte(kNitro, 255); }, false},
-      {"page freed", [](FakeGameMemory& m) { m.setPages(kPage, 1, PageKind::Free); }, false},
-      {"page unmapped behind the system's back",
-       [](FakeGameMemory& m) { m.setPages(kPage, 1, PageKind::Unbacked); }, false},
+      {"byte 0", [](FakeGameMemory& m) { m.setByte(kNitro, 0); }, true, Tried::ReadAndWrite},
+      {"byte 1", [](FakeGameMemory& m) { m.setByte(kNitro, 1); }, true, Tried::ReadAndWrite},
+      {"byte 2", [](FakeGameMemory& m) { m.setByte(kNitro, 2); }, true, Tried::ReadAndWrite},
+      {"byte 3", [](FakeGameMemory& m) { m.setByte(kNitro, 3); }, true, Tried::ReadAndWrite},
+      {"byte 4", [](FakeGameMemory& m) { m.setByte(kNitro, 4); }, false, Tried::ReadOnly},
+      {"byte 200", [](FakeGameMemory& m) { m.setByte(kNitro, 200); }, false, Tried::ReadOnly},
+      {"byte 255", [](FakeGameMemory& m) { m.setByte(kNitro, 255); }, false, Tried::ReadOnly},
+      {"page freed", [](FakeGameMemory& m) { m.setPages(kPage, 1, PageKind::Free); }, false,
+       Tried::Nothing},
+      {"page unmapped behind the system's back, its read fails",
+       [](FakeGameMemory& m) { m.setPages(kPage, 1, PageKind::Unbacked); }, false, Tried::ReadOnly},
       {"page no longer readable", [](FakeGameMemory& m) { m.setPages(kPage, 1, PageKind::NoAccess); },
-       false},
-      {"write refused", [](FakeGameMemory& m) { m.failWrites(true); }, false},
+       false, Tried::Nothing},
+      {"page made a guard page", [](FakeGameMemory& m) { m.setPages(kPage, 1, PageKind::Guard); },
+       false, Tried::Nothing},
+      {"write refused", [](FakeGameMemory& m) { m.failWrites(true); }, false, Tried::ReadAndWrite},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +117,10 @@ TEST_F(LockTest, TickWritesOnlyOverANitroCountAndOtherwiseLosesTheAddress) {
 
     onLockTick(state, ui, memory);
     expectHandlesReleased(memory);
+    EXPECT_TRUE(memory.touchedPages.empty()) << "a read reached a guard or no-access page";
+    EXPECT_EQ(memory.calls.readByte + memory.calls.readBlock, c.tried == Tried::Nothing ? 0 : 1);
+    EXPECT_EQ(memory.writes.size(), c.tried == Tried::ReadAndWrite ? 1u : 0u)
+        << "a write is tried only after a read that gave a count";
     if (c.written) {
       EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
       EXPECT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
@@ -120,7 +135,6 @@ TEST_F(LockTest, TickWritesOnlyOverANitroCountAndOtherwiseLosesTheAddress) {
     EXPECT_EQ(state.firstPassPending, 1) << "the next press searches afresh";
     EXPECT_EQ(memory.storedByte(kNitro), held) << "left as the game has it";
     const Writes triedBefore = memory.writes;
-    EXPECT_LE(triedBefore.size(), 1u) << "at most the one refused write";
     // A tick already queued behind the stop writes nothing.
     memory.failWrites(false);
     onLockTick(state, ui, memory);
@@ -128,11 +142,12 @@ TEST_F(LockTest, TickWritesOnlyOverANitroCountAndOtherwiseLosesTheAddress) {
   }
 }
 
-TEST_F(LockTest, TickWritesOnlyTheFirstCandidate) {
+TEST_F(LockTest, TickHoldsEveryLockedCopy) {
   state.candidates = {kNitro, kNitro + 1};
   state.candidateCount = 2;
   onLockTick(state, ui, memory);
-  EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
+  EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}, {kNitro + 1, 3}}));
+  EXPECT_TRUE(ui.calls.empty());
 }
 
 TEST_F(LockTest, TickOverEmptyListDoesNothing) {

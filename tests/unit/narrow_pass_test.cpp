@@ -32,8 +32,9 @@ class NarrowPassTest : public ::testing::Test {
   TrainerState state = stateWithGame();
 };
 
+// 0 after 2 is no move of a nitro count, 200 and 5 no count at all.
 TEST_F(NarrowPassTest, DropsFirstAndLastTogetherAndKeepsTheOrder) {
-  const std::vector<uint8_t> now = {1, 2, 0, 2, 3};
+  const std::vector<uint8_t> now = {0, 2, 200, 2, 5};
   for (size_t i = 0; i < kFive.size(); ++i) memory.setByte(static_cast<uint32_t>(kFive[i]), now[i]);
   narrowPass(state, memory, 2);
   EXPECT_EQ(state.candidates, (CandidateList{kFive[1], kFive[3]}));
@@ -50,12 +51,12 @@ TEST_F(NarrowPassTest, KeepsEveryCandidateThatStillMatches) {
 }
 
 TEST_F(NarrowPassTest, EmptyListOpensAndClosesOnceAndChangesNothing) {
-  for (const int32_t address : kFive) memory.setByte(static_cast<uint32_t>(address), 1);
+  for (const int32_t address : kFive) memory.setByte(static_cast<uint32_t>(address), 0);
   narrowPass(state, memory, 2);
   ASSERT_TRUE(state.candidates.empty());
   memory.resetCalls();
 
-  narrowPass(state, memory, 1);
+  narrowPass(state, memory, 0);
   EXPECT_TRUE(state.candidates.empty());
   EXPECT_EQ(state.candidateCount, 0);
   EXPECT_EQ(memory.calls.opens, 1);
@@ -114,7 +115,7 @@ TEST_F(NarrowPassTest, APassThatCannotOpenTheGameChangesNothing) {
   }
   // Once the open succeeds again, narrowing goes on from the kept list.
   memory.failOpens(false);
-  memory.setByte(static_cast<uint32_t>(kFive[2]), 3);
+  memory.setByte(static_cast<uint32_t>(kFive[2]), 7);
   EXPECT_TRUE(narrowPass(state, memory, 2));
   EXPECT_EQ(state.candidates, (CandidateList{kFive[0], kFive[1], kFive[3], kFive[4]}));
 }

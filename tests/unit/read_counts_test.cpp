@@ -166,8 +166,9 @@ class ManyCandidatesTest : public ::testing::Test {
 };
 
 TEST_F(ManyCandidatesTest, NarrowingReadsEachPageAtMostOnce) {
+  // 0 after 2: no move of a nitro count.
   for (size_t i = 0; i < state.candidates.size(); i += 7) {
-    memory.setByte(static_cast<uint32_t>(state.candidates[i]), 1);
+    memory.setByte(static_cast<uint32_t>(state.candidates[i]), 0);
   }
   narrowAndCheck();
   EXPECT_LE(reads(memory), 2000);

@@ -26,5 +26,6 @@ void RecordingUi::setTimerPeriod(Timer timer, int32_t periodMs) {
   std::string name = "timer " + std::to_string(static_cast<int>(timer));
   if (timer == Timer::时钟1) name = "timer 时钟1";
   if (timer == Timer::时钟2) name = "timer 时钟2";
+  if (timer == Timer::时钟3) name = "timer 时钟3";
   calls.push_back(name + " " + std::to_string(periodMs));
 }

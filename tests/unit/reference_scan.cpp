@@ -2,13 +2,42 @@
 
 #include <vector>
 
+namespace {
+
+// One-byte reads of the pages the system reports readable, each page asked once.
+class ReferenceReader {
+ public:
+  ReferenceReader(FakeGameMemory& memory, GameHandle handle) : memory_(memory), handle_(handle) {}
+
+  std::optional<uint8_t> read(int32_t address) {
+    const uint32_t page = static_cast<uint32_t>(address) / kFakePageSize;
+    if (page != page_) {
+      page_ = page;
+      const std::optional<MemoryRegion> region =
+          memory_.queryRegion(handle_, page * kFakePageSize);
+      readable_ = region && region->readable;
+    }
+    if (!readable_) return std::nullopt;
+    return memory_.readByte(handle_, address);
+  }
+
+ private:
+  FakeGameMemory& memory_;
+  GameHandle handle_;
+  uint32_t page_ = UINT32_MAX;
+  bool readable_ = false;
+};
+
+}  // namespace
+
 std::array<CandidateList, 3> referenceFirstPass(FakeGameMemory& memory, const ProcessRecord& game,
                                                 int32_t scanLength) {
   std::array<CandidateList, 3> found;
   const GameHandle handle = memory.openGame(game);
+  ReferenceReader reader(memory, handle);
   for (int32_t i = 1; i <= scanLength; ++i) {
     const int32_t address = kScanBase + i;
-    const std::optional<uint8_t> byte = memory.readByte(handle, address);
+    const std::optional<uint8_t> byte = reader.read(address);
     // A failed read matches no n.
     const unsigned value = byte.value_or(0);
     if (value - 1 < 3) [[unlikely]] found[value - 1].push_back(address);
@@ -17,20 +46,23 @@ std::array<CandidateList, 3> referenceFirstPass(FakeGameMemory& memory, const Pr
   return found;
 }
 
+std::vector<std::optional<uint8_t>> referenceReads(FakeGameMemory& memory,
+                                                   const ProcessRecord& game,
+                                                   const CandidateList& candidates) {
+  const GameHandle handle = memory.openGame(game);
+  ReferenceReader reader(memory, handle);
+  std::vector<std::optional<uint8_t>> reads;
+  for (const int32_t candidate : candidates) reads.push_back(reader.read(candidate));
+  memory.closeGame(handle);
+  return reads;
+}
+
 CandidateList referenceNarrowPass(FakeGameMemory& memory, const ProcessRecord& game,
                                   const CandidateList& candidates, uint8_t n) {
-  const GameHandle handle = memory.openGame(game);
-  // Visits from the last position to the first; removals are marked and
-  // applied at the end, which leaves the same list as erasing on the spot.
-  std::vector<bool> removed(candidates.size(), false);
-  for (size_t p = candidates.size(); p >= 1; --p) {
-    const std::optional<uint8_t> byte = memory.readByte(handle, candidates[p - 1]);
-    if (!byte || *byte != n) removed[p - 1] = true;
-  }
-  memory.closeGame(handle);
+  const std::vector<std::optional<uint8_t>> reads = referenceReads(memory, game, candidates);
   CandidateList kept;
   for (size_t i = 0; i < candidates.size(); ++i) {
-    if (!removed[i]) kept.push_back(candidates[i]);
+    if (reads[i] == n) kept.push_back(candidates[i]);
   }
   return kept;
 }

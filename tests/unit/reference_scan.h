@@ -1,9 +1,12 @@
 // The passes as one-byte reads: every scanned address read on its own with
-// readByte, in the order the passes are defined. The block scan must give
-// the same candidates and count.
+// readByte, in the order the passes are defined, where the system reports
+// its page readable (asked page by page; memory it cannot describe is not
+// read). The block scan must give the same candidates and count.
 #pragma once
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "engine/scan.h"
 #include "tests/unit/fake_game_memory.h"
@@ -13,6 +16,12 @@
 std::array<CandidateList, 3> referenceFirstPass(FakeGameMemory& memory, const ProcessRecord& game,
                                                 int32_t scanLength = kScanLength);
 
-// The candidates that a narrowing pass for n keeps of candidates.
+// Each candidate's one-byte read, nullopt where it fails or is not asked.
+std::vector<std::optional<uint8_t>> referenceReads(FakeGameMemory& memory,
+                                                   const ProcessRecord& game,
+                                                   const CandidateList& candidates);
+
+// The candidates whose byte reads n, of candidates: what a narrowing pass for
+// n keeps where no candidate's history holds a late report.
 CandidateList referenceNarrowPass(FakeGameMemory& memory, const ProcessRecord& game,
                                   const CandidateList& candidates, uint8_t n);

@@ -1,6 +1,8 @@
-// The block scan and the narrowing against one-byte reads, over named memory
-// layouts that put matches on the edges that matter: the ends of the range,
-// page boundaries next to unreadable memory, block reads that stop short.
+// The block scan and the narrowing against one-byte reads of the pages the
+// system reports readable, over named memory layouts that put matches on the
+// edges that matter: the ends of the range, page boundaries next to
+// unreadable memory, guard pages, block reads that stop short. No read may
+// reach a no-access or guard page, though Wine would give their bytes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,10 +25,8 @@ constexpr uint32_t kFirstScanned = 0x02830001;
 constexpr uint32_t kLastScanned = 0x03000000;
 constexpr uint32_t kPagesToLastScanned = (kLastScanned - kBase) / kPage + 1;
 
-bool readableUnder(PageKind kind, ReadRules rules) {
-  if (kind == PageKind::Readable) return true;
-  return rules == ReadRules::Wine && kind == PageKind::NoAccess;
-}
+// Under either system's rules only the pages reported readable are read.
+bool readableUnder(PageKind kind, ReadRules) { return kind == PageKind::Readable; }
 
 // A run of pages of one kind, with n written at the given offsets of each
 // page that holds bytes.
@@ -41,7 +41,10 @@ void buildRuns(FakeGameMemory& memory, uint32_t start, const std::vector<PageRun
   for (const PageRun& run : runs) {
     memory.setPages(page, run.pages, run.kind);
     for (uint32_t k = 0; k < run.pages; ++k, page += kPage) {
-      if (run.kind != PageKind::Readable && run.kind != PageKind::NoAccess) continue;
+      if (run.kind != PageKind::Readable && run.kind != PageKind::NoAccess &&
+          run.kind != PageKind::Guard) {
+        continue;
+      }
       for (const uint32_t offset : offsets) memory.setByte(page + offset, n);
     }
   }
@@ -60,12 +63,6 @@ CandidateList expectedOfRuns(uint32_t start, const std::vector<PageRun>& runs,
   return found;
 }
 
-CandidateList everyAddress(uint32_t begin, uint32_t end) {
-  CandidateList all;
-  for (uint32_t a = begin; a < end; ++a) all.push_back(static_cast<int32_t>(a));
-  return all;
-}
-
 struct Layout {
   const char* name;
   std::function<void(FakeGameMemory&, uint8_t n)> build;
@@ -82,6 +79,15 @@ const uint32_t kIslandStart = 0x02E00000;
 const std::vector<PageRun> kIslandRuns = {{3, PageKind::NoAccess}, {1, PageKind::Readable},
                                           {3, PageKind::NoAccess}, {2, PageKind::Readable},
                                           {1, PageKind::Free},     {1, PageKind::Readable}};
+// A thread stack as games have them: guard pages below the committed top,
+// beside readable data; and one guard page between two readable runs, inside
+// the gap a narrowing would read across.
+const uint32_t kGuardStart = 0x02E80000;
+const std::vector<PageRun> kGuardRuns = {{2, PageKind::Readable}, {1, PageKind::Guard},
+                                         {3, PageKind::Readable}, {4, PageKind::Reserved},
+                                         {2, PageKind::Guard},    {5, PageKind::Readable},
+                                         {1, PageKind::Guard},    {1, PageKind::NoAccess},
+                                         {2, PageKind::Readable}};
 // Unbacked pages inside regions reported readable: at a region's start and
 // end, alone, across a 64 KiB boundary, and past the first 1 MiB read.
 const uint32_t kUnbackedStart = 0x02B80000;
@@ -128,10 +134,7 @@ const std::vector<Layout>& layouts() {
          m.setPages(kLastScanned, 1, PageKind::Readable);
          m.setByte(kLastScanned, n);
        },
-       [](ReadRules rules) {
-         if (rules == ReadRules::Windows) return CandidateList{int32_t{kLastScanned}};
-         return everyAddress(kLastScanned - kPage, kLastScanned + 1);
-       }},
+       [](ReadRules) { return CandidateList{int32_t{kLastScanned}}; }},
       {"ReadablePageThenNoAccessPage",
        [](FakeGameMemory& m, uint8_t n) {
          m.setPages(0x02A00000, 1, PageKind::Readable);
@@ -140,14 +143,17 @@ const std::vector<Layout>& layouts() {
          m.setPages(0x02A01000, 1, PageKind::NoAccess);
          m.fillBytes(0x02A01000, kPage, n);
        },
-       [](ReadRules rules) {
-         CandidateList found{0x02A00000, 0x02A00FFF};
-         if (rules == ReadRules::Wine) {
-           const CandidateList hidden = everyAddress(0x02A01000, 0x02A02000);
-           found.insert(found.end(), hidden.begin(), hidden.end());
-         }
-         return found;
-       }},
+       [](ReadRules) { return CandidateList{0x02A00000, 0x02A00FFF}; }},
+      {"ReadablePageThenGuardPage",
+       [](FakeGameMemory& m, uint8_t n) {
+         m.setPages(0x02A00000, 1, PageKind::Readable);
+         m.setByte(0x02A00FFF, n);
+         m.setPages(0x02A01000, 1, PageKind::Guard);
+         m.fillBytes(0x02A01000, kPage, n);
+         m.setPages(0x02A02000, 1, PageKind::Readable);
+         m.setByte(0x02A02000, n);
+       },
+       [](ReadRules) { return CandidateList{0x02A00FFF, 0x02A02000}; }},
       {"ReadablePageThenFreePage",
        [](FakeGameMemory& m, uint8_t n) {
          m.setPages(0x02A00000, 1, PageKind::Readable);
@@ -194,10 +200,7 @@ const std::vector<Layout>& layouts() {
          m.setByte(0x02C00000, n);
          m.setByte(kLastScanned, n);
        },
-       [](ReadRules rules) {
-         if (rules == ReadRules::Windows) return CandidateList{};
-         return CandidateList{int32_t{kFirstScanned}, 0x02C00000, int32_t{kLastScanned}};
-       }},
+       [](ReadRules) { return CandidateList{}; }},
       {"UncommittedGapsBetweenReadableRuns",
        [](FakeGameMemory& m, uint8_t n) { buildRuns(m, kGapStart, kGapRuns, kEdgeOffsets, n); },
        [](ReadRules rules) { return expectedOfRuns(kGapStart, kGapRuns, kEdgeOffsets, rules); }},
@@ -206,6 +209,9 @@ const std::vector<Layout>& layouts() {
          buildRuns(m, kIslandStart, kIslandRuns, kEdgeOffsets, n);
        },
        [](ReadRules rules) { return expectedOfRuns(kIslandStart, kIslandRuns, kEdgeOffsets, rules); }},
+      {"GuardPagesBesideReadableRuns",
+       [](FakeGameMemory& m, uint8_t n) { buildRuns(m, kGuardStart, kGuardRuns, kEdgeOffsets, n); },
+       [](ReadRules rules) { return expectedOfRuns(kGuardStart, kGuardRuns, kEdgeOffsets, rules); }},
       {"PagesThatFailThoughReportedReadable",
        [](FakeGameMemory& m, uint8_t n) {
          buildRuns(m, kUnbackedStart, kUnbackedRuns, kEdgeOffsets, n);
@@ -251,34 +257,43 @@ class ScanLayoutTest : public ::testing::TestWithParam<LayoutCase> {
   uint8_t n() const { return std::get<2>(GetParam()); }
 };
 
-// Changes the memory under a list of candidates: every second one gets
-// another value, and the page of the middle one loses its read access.
-void disturb(FakeGameMemory& memory, const CandidateList& candidates, uint8_t n) {
-  const uint8_t other = static_cast<uint8_t>(n % 3 + 1);
+// Changes the memory under a list of candidates: every second one gets a
+// byte no count holds, and the page of the middle one becomes a guard page.
+void disturb(FakeGameMemory& memory, const CandidateList& candidates) {
   for (size_t i = 1; i < candidates.size(); i += 2) {
     const uint32_t address = static_cast<uint32_t>(candidates[i]);
-    if (memory.storedByte(address)) memory.setByte(address, other);
+    if (memory.storedByte(address)) memory.setByte(address, 200);
   }
   if (candidates.empty()) return;
   const uint32_t middle = static_cast<uint32_t>(candidates[candidates.size() / 2]);
   if (memory.pageKind(middle) == PageKind::Readable) {
-    memory.setPages(middle & ~(kPage - 1), 1, PageKind::NoAccess);
+    memory.setPages(middle & ~(kPage - 1), 1, PageKind::Guard);
+  }
+}
+
+// A count a nitro at n can move to: one used, or 3 after a restart from 1.
+uint8_t nextCount(uint8_t n) { return n == 1 ? 3 : static_cast<uint8_t>(n - 1); }
+
+void expectNoForbiddenRead(const FakeGameMemory& memory) {
+  for (const FakeGameMemory::ForbiddenRead& read : memory.touchedPages) {
+    ADD_FAILURE() << "a read from 0x" << std::hex << read.address << " reached the "
+                  << (read.kind == PageKind::Guard ? "guard" : "no-access") << " page 0x"
+                  << read.page;
   }
 }
 
 TEST_P(ScanLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
-  // Region queries do not change what a one-byte read gives, so one
-  // reference reading serves both query modes.
-  CandidateList reference;
-  {
-    FakeGameMemory memory(rules());
-    layout().build(memory, n());
-    reference = referenceFirstPass(memory, kGameRecord)[n() - 1];
-    ASSERT_TRUE(sameCandidates(reference, layout().expected(rules())))
-        << "the fake's one-byte reads disagree with the layout";
-  }
   for (const bool queriesFail : {false, true}) {
     SCOPED_TRACE(queriesFail ? "queryRegion fails" : "queryRegion answers");
+    FakeGameMemory referenceMemory(rules());
+    layout().build(referenceMemory, n());
+    referenceMemory.failRegionQueries(queriesFail);
+    const CandidateList reference = referenceFirstPass(referenceMemory, kGameRecord)[n() - 1];
+    // Where the system cannot describe the memory, nothing is read.
+    ASSERT_TRUE(sameCandidates(reference,
+                               queriesFail ? CandidateList{} : layout().expected(rules())))
+        << "the fake's one-byte reads disagree with the layout";
+
     FakeGameMemory memory(rules());
     layout().build(memory, n());
     memory.failRegionQueries(queriesFail);
@@ -288,24 +303,25 @@ TEST_P(ScanLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
     EXPECT_TRUE(sameCandidates(state.candidates, reference)) << "first pass";
     expectCountMatchesList(state);
 
-    // Narrow twice: for n after some bytes changed, then for another value
-    // that some of the survivors now hold.
-    disturb(memory, state.candidates, n());
+    // Narrow twice: for n after some bytes changed, then for the count a
+    // nitro moves to next, which some of the survivors now hold.
+    disturb(memory, state.candidates);
     CandidateList kept = referenceNarrowPass(memory, kGameRecord, state.candidates, n());
     narrowPass(state, memory, n());
     EXPECT_TRUE(sameCandidates(state.candidates, kept)) << "narrowing for n";
     expectCountMatchesList(state);
 
-    const uint8_t other = static_cast<uint8_t>(n() % 3 + 1);
+    const uint8_t next = nextCount(n());
     for (size_t i = 0; i < state.candidates.size(); i += 2) {
       const uint32_t address = static_cast<uint32_t>(state.candidates[i]);
-      if (memory.storedByte(address)) memory.setByte(address, other);
+      if (memory.storedByte(address)) memory.setByte(address, next);
     }
-    kept = referenceNarrowPass(memory, kGameRecord, state.candidates, other);
-    narrowPass(state, memory, other);
-    EXPECT_TRUE(sameCandidates(state.candidates, kept)) << "narrowing for another value";
+    kept = referenceNarrowPass(memory, kGameRecord, state.candidates, next);
+    narrowPass(state, memory, next);
+    EXPECT_TRUE(sameCandidates(state.candidates, kept)) << "narrowing for the next count";
     expectCountMatchesList(state);
     expectHandlesReleased(memory);
+    expectNoForbiddenRead(memory);
   }
 }
 

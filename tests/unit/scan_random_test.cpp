@@ -2,12 +2,18 @@
 // layouts and contents (fixed seeds, so a failure repeats). Each layout is
 // read under one rule set, and a quarter of them with queryRegion failing.
 //
+// The narrowings keep what the nitro rules keep (candidate_history.h, whose
+// own table tests them) given the one-byte reads: here the reads are held,
+// the rules are taken as they are. No read may reach a no-access or guard
+// page.
+//
 // One layout in fifteen spans the whole scanned range. The others give the state
 // a shorter scanLength, which ends the scan at an arbitrary offset inside a
 // page and keeps the one-byte reference reading (8,192,000 calls for the
 // whole range) affordable.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 
@@ -40,12 +46,13 @@ class Layout {
       const uint32_t length = runLength();
       const PageKind kind = pick({{PageKind::Free, 30},
                                   {PageKind::Reserved, 15},
-                                  {PageKind::NoAccess, 15},
+                                  {PageKind::NoAccess, 10},
+                                  {PageKind::Guard, 5},
                                   {PageKind::Readable, 40},
                                   {PageKind::Unbacked, 5}});
       const uint32_t pages = std::min(length, (layoutEnd_ - page) / kPage);
       memory.setPages(page, pages, kind);
-      if (kind == PageKind::NoAccess || kind == PageKind::Readable) {
+      if (kind == PageKind::NoAccess || kind == PageKind::Guard || kind == PageKind::Readable) {
         for (uint32_t k = 0; k < pages; ++k) fillPage(memory, page + k * kPage);
       }
       page += pages * kPage;
@@ -66,7 +73,8 @@ class Layout {
       memory.setPages(address & ~(kPage - 1), 1 + below(3),
                       pick({{PageKind::Free, 1},
                             {PageKind::Reserved, 1},
-                            {PageKind::NoAccess, 2},
+                            {PageKind::NoAccess, 1},
+                            {PageKind::Guard, 1},
                             {PageKind::Readable, 2},
                             {PageKind::Unbacked, 1}}));
     }
@@ -141,16 +149,29 @@ TEST_P(RandomLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
     TrainerState state = stateWithGame();
     state.scanLength = layout.scanLength();
     firstPass(state, memory, n);
+    std::map<int32_t, CandidateHistory> histories;
+    for (const int32_t candidate : state.candidates) recordRead(histories[candidate], n);
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE("narrowing " + std::to_string(round));
       layout.disturb(memory, state.candidates);
       const uint8_t reported = layout.chance(2) ? n : layout.count();
-      const CandidateList kept = referenceNarrowPass(memory, kGameRecord, state.candidates, reported);
+      const std::vector<std::optional<uint8_t>> reads =
+          referenceReads(memory, kGameRecord, state.candidates);
+      CandidateList kept;
+      for (size_t c = 0; c < reads.size(); ++c) {
+        CandidateHistory& history = histories[state.candidates[c]];
+        if (reads[c] && recordRead(history, *reads[c]) && fitsReport(history, reported)) {
+          kept.push_back(state.candidates[c]);
+        }
+      }
       narrowPass(state, memory, reported);
       ASSERT_TRUE(sameCandidates(state.candidates, kept));
       expectCountMatchesList(state);
     }
     expectHandlesReleased(memory);
+    EXPECT_TRUE(memory.touchedPages.empty())
+        << memory.touchedPages.size() << " reads reached a no-access or guard page, the first from 0x"
+        << std::hex << memory.touchedPages.front().address;
   }
 }
 

@@ -1,0 +1,432 @@
+// The search between and across presses: the watch (时钟3) dropping bytes
+// that move as no nitro count can, late reports, copies of the nitro locked
+// together, and the lock's rules for a held count. Driven through the
+// handlers the window calls, in the order a race would call them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/hotkey_pass.h"
+#include "engine/lock.h"
+#include "engine/watch.h"
+#include "tests/unit/expected_status.h"
+#include "tests/unit/fake_game_memory.h"
+#include "tests/unit/recording_ui.h"
+#include "tests/unit/started_trainer.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using Writes = std::vector<FakeGameMemory::Write>;
+
+constexpr int32_t kNitro = 0x02900ABC;
+constexpr int32_t kCopy = 0x02904123;       // a copy the game keeps of the nitro
+constexpr int32_t kOther = 0x0290A010;      // a field of the game's own
+constexpr int32_t kCompanion = 0x0290F800;  // holds 3 and never moves
+
+class WatchTest : public ::testing::Test {
+ public:
+  WatchTest() {
+    startTrainer(state, memory);
+    state.gameProcess = kGameRecord;
+    state.gameFound = 1;
+  }
+
+  void put(int32_t address, uint8_t value) { memory.setByte(static_cast<uint32_t>(address), value); }
+  int32_t press(int32_t hotkeyId) { return runHotkeyPass(state, ui, memory, hotkeyId); }
+  void watch(int ticks = 1) {
+    for (int i = 0; i < ticks; ++i) onWatchTick(state, memory);
+  }
+  void lockTick() { onLockTick(state, ui, memory); }
+  bool has(int32_t address) const {
+    for (const int32_t candidate : state.candidates) {
+      if (candidate == address) return true;
+    }
+    return false;
+  }
+  void forget() {
+    ui.calls.clear();
+    memory.resetCalls();
+  }
+
+  TrainerState state;
+  RecordingUi ui;
+  FakeGameMemory memory{ReadRules::Windows};
+};
+
+// Each row: the byte under test holds 3 at the first press, beside a
+// companion that holds 3 throughout (so that the press leaves two and no
+// lock); the byte then takes the values in turn, one watch tick each.
+TEST_F(WatchTest, EachMoveKeptOrDropped) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> values;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", {3, 3, 3}, true},
+      {"one used, then another", {2, 2, 1}, true},
+      {"down to 0 one by one", {2, 1, 0}, true},
+      {"restarted after a use", {2, 3}, true},
+      {"restarted from 0", {2, 1, 0, 3}, true},
+      {"two used between two reads", {1}, false},
+      {"down by two later", {2, 0}, false},
+      {"up by one", {2, 1, 2}, false},
+      {"above 3 for one read, then back", {4, 3}, false},
+      {"no count at all", {200}, false},
+      {"wanders between 1 and 3", {2, 1, 3, 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = TrainerState{};
+    memory = FakeGameMemory(ReadRules::Windows);
+    startTrainer(state, memory);
+    state.gameProcess = kGameRecord;
+    state.gameFound = 1;
+    put(kOther, 3);
+    put(kCompanion, 3);
+    ASSERT_EQ(press(kAlt3), 1);
+    ASSERT_EQ(state.candidates, (CandidateList{kOther, kCompanion}));
+    forget();
+    for (const uint8_t value : c.values) {
+      put(kOther, value);
+      watch();
+    }
+    EXPECT_EQ(has(kOther), c.kept);
+    EXPECT_TRUE(has(kCompanion));
+    expectCountMatchesList(state);
+    EXPECT_TRUE(ui.calls.empty()) << "the watch shows nothing; the next press reports";
+    EXPECT_EQ(memory.calls.opens, static_cast<int64_t>(c.values.size())) << "one open a tick";
+    EXPECT_TRUE(memory.writes.empty());
+    expectHandlesReleased(memory);
+  }
+}
+
+// The watch drops what the next press would otherwise have had to drop: the
+// press after it reports the smaller count.
+TEST_F(WatchTest, TheNextPressReportsWhatTheWatchLeft) {
+  for (const int32_t address : {kNitro, kCopy, kOther, kCompanion}) put(address, 3);
+  ASSERT_EQ(press(kAlt3), 1);
+  put(kNitro, 2);
+  put(kOther, 7);    // no count
+  put(kCopy, 1);     // two down at once
+  watch();
+  EXPECT_EQ(state.candidates, (CandidateList{kNitro, kCompanion}));
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_EQ(ui.calls, lockingPassCalls());
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+}
+
+// The watch reads only the candidates' pages, each asked of the system
+// first: a page that became a guard page is never touched, and the
+// candidate on it is dropped.
+TEST_F(WatchTest, ReadsOnlyCandidatePagesReportedReadable) {
+  for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
+    SCOPED_TRACE(rulesName(rules));
+    state = TrainerState{};
+    memory = FakeGameMemory(rules);
+    startTrainer(state, memory);
+    state.gameProcess = kGameRecord;
+    state.gameFound = 1;
+    for (const int32_t address : {kNitro, kCopy, kOther}) put(address, 2);
+    ASSERT_EQ(press(kAlt2), 1);
+    const uint32_t guarded = static_cast<uint32_t>(kCopy) & ~(kFakePageSize - 1);
+    const uint32_t noAccess = static_cast<uint32_t>(kOther) & ~(kFakePageSize - 1);
+    memory.setPages(guarded, 1, PageKind::Guard);
+    memory.setPages(noAccess, 1, PageKind::NoAccess);
+    forget();
+    watch(3);
+    EXPECT_EQ(state.candidates, CandidateList{kNitro});
+    EXPECT_TRUE(memory.touchedPages.empty()) << "a read reached a guard or no-access page";
+    EXPECT_EQ(memory.pageKind(guarded), PageKind::Guard) << "the guard is still on";
+    for (const auto& [address, size] : memory.blockReads) {
+      EXPECT_GE(address, static_cast<uint32_t>(kNitro) & ~(kFakePageSize - 1));
+      EXPECT_LE(address + size, guarded) << "only up to the guard page";
+    }
+    EXPECT_LE(memory.calls.queryRegion, 3 * 3) << "a query or so a region";
+  }
+}
+
+TEST_F(WatchTest, NothingToWatchReadsNothing) {
+  struct Case {
+    const char* name;
+    void (*reach)(WatchTest&);
+  };
+  const std::vector<Case> cases = {
+      {"no search yet", [](WatchTest&) {}},
+      {"game not found",
+       [](WatchTest& t) {
+         t.put(kNitro, 2);
+         t.put(kOther, 2);
+         ASSERT_EQ(t.press(kAlt2), 1);
+         t.state.gameFound = 0;
+       }},
+      {"a pass is running",
+       [](WatchTest& t) {
+         t.put(kNitro, 2);
+         t.put(kOther, 2);
+         ASSERT_EQ(t.press(kAlt2), 1);
+         t.state.passBusy = 1;
+       }},
+      {"the lock holds", [](WatchTest& t) {
+         t.put(kNitro, 2);
+         ASSERT_EQ(t.press(kAlt2), 1);
+         ASSERT_EQ(t.state.lockEngaged, 1);
+       }},
+      {"a press found nothing", [](WatchTest& t) { ASSERT_EQ(t.press(kAlt1), 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = TrainerState{};
+    memory = FakeGameMemory(ReadRules::Windows);
+    startTrainer(state, memory);
+    state.gameProcess = kGameRecord;
+    state.gameFound = 1;
+    c.reach(*this);
+    const CandidateList before = state.candidates;
+    put(kNitro, 200);
+    forget();
+    watch(2);
+    EXPECT_EQ(memory.calls.opens, 0);
+    EXPECT_EQ(state.candidates, before);
+    EXPECT_TRUE(ui.calls.empty());
+  }
+}
+
+// While the game cannot be opened nothing is read, and the count may move
+// by more than one step meanwhile: the first read after is held only to the
+// range of a count.
+TEST_F(WatchTest, ReadsMissedWhileTheGameCannotBeOpenedDropNothing) {
+  for (const int32_t address : {kNitro, kOther}) put(address, 3);
+  ASSERT_EQ(press(kAlt3), 1);
+  watch();
+  memory.failOpens(true);
+  watch(4);
+  EXPECT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
+  put(kNitro, 1);  // two used while the tool could not look
+  put(kOther, 9);
+  memory.failOpens(false);
+  watch();
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  put(kNitro, 3);
+  watch();
+  put(kNitro, 2);
+  watch();
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  put(kNitro, 0);
+  watch();
+  EXPECT_TRUE(state.candidates.empty()) << "and the rules hold again";
+}
+
+// The player saw 2, the game used one just before his key: Alt+2 finds the
+// byte at 1. Its watched history read 2 a moment ago, so it stays; a byte
+// that never read 2 goes, and so does one whose 2 lies further back than a
+// late report reaches.
+TEST_F(WatchTest, ALateReportKeepsTheNitro) {
+  constexpr int32_t kLongAgo = 0x02906006;  // went 2 -> 1 long before the press
+  constexpr int32_t kNever2 = 0x02907007;   // 3 -> 3 -> 3, never 2 after the first press
+  for (const int32_t address : {kNitro, kOther, kLongAgo, kCompanion}) put(address, 3);
+  put(kNever2, 3);
+  ASSERT_EQ(press(kAlt3), 1);
+  put(kNitro, 2);
+  put(kOther, 2);
+  put(kLongAgo, 2);
+  watch(2);
+  ASSERT_EQ(press(kAlt2), 1);
+  ASSERT_EQ(state.candidates, (CandidateList{kNitro, kLongAgo, kOther}));
+
+  put(kLongAgo, 1);
+  watch(kLateReportReads + 2);
+  put(kNitro, 1);  // used just before the key
+  watch();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
+
+  // The change seen by the press itself: read 2 by the watch, 1 by the press.
+  put(kOther, 3);  // restarted: still a count, but it never read 1
+  watch();
+  put(kNitro, 0);
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt1), 1);
+  EXPECT_EQ(ui.calls, lockingPassCalls());
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+}
+
+// A game that keeps a copy of its nitro: no press can split the two. Once
+// every read of both has agreed through two changes, both are locked and
+// held at 3; the copy that goes its own way stops alone; once none is left
+// the address is lost.
+TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
+  for (const int32_t address : {kNitro, kCopy, kOther}) put(address, 3);
+  ASSERT_EQ(press(kAlt3), 1);
+  watch();
+  put(kNitro, 2);
+  put(kCopy, 2);
+  watch();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}))
+      << "one change in step may be chance";
+  put(kNitro, 1);
+  put(kCopy, 1);
+  watch(2);
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt1), 1);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue", "timer 时钟2 300",
+                             "cue LockedCue", statusCall("locked_copies", "2") + "个地址）"}));
+  EXPECT_EQ(statusCall("locked_copies_end"), "status 个地址）");
+
+  memory.resetCalls();
+  lockTick();
+  EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}, {kCopy, 3}}));
+  put(kNitro, 2);  // a use: the game lowers both
+  put(kCopy, 2);
+  lockTick();
+  EXPECT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
+  EXPECT_EQ(memory.storedByte(kCopy), std::optional<uint8_t>{3});
+
+  // The copy is rewritten by the game: it stops, the nitro is still held.
+  put(kCopy, 0);
+  ui.calls.clear();
+  memory.resetCalls();
+  lockTick();
+  EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  EXPECT_EQ(state.candidateCount, 1);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("locked")})) << "the status says what is held now";
+  EXPECT_EQ(memory.storedByte(kCopy), std::optional<uint8_t>{0}) << "left as the game put it";
+  lockTick();
+  EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}, {kNitro, 3}}));
+
+  put(kNitro, 77);
+  ui.calls.clear();
+  memory.resetCalls();
+  lockTick();
+  EXPECT_TRUE(memory.writes.empty());
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("address_lost"), "cue FailedCue"}));
+  EXPECT_TRUE(state.candidates.empty());
+}
+
+// Two bytes that followed the same counts, one of them a read late once, are
+// not copies: they stay two candidates, and nothing is locked.
+TEST_F(WatchTest, BytesThatDisagreedOnceAreNotLockedAsCopies) {
+  for (const int32_t address : {kNitro, kCopy}) put(address, 3);
+  ASSERT_EQ(press(kAlt3), 1);
+  put(kNitro, 2);
+  watch();
+  put(kCopy, 2);
+  watch();
+  ASSERT_EQ(press(kAlt2), 1);
+  put(kNitro, 1);
+  put(kCopy, 1);
+  watch();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt1), 1);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
+  EXPECT_EQ(state.lockEngaged, 0);
+}
+
+// More than four agreeing bytes are not locked: a nitro has few copies, and
+// every write into a byte that is not the nitro is one too many.
+TEST_F(WatchTest, FiveAgreeingBytesAreNotLocked) {
+  const CandidateList five = {0x02900100, 0x02902200, 0x02904300, 0x02906400, 0x02908500};
+  for (const int32_t address : five) put(address, 3);
+  ASSERT_EQ(press(kAlt3), 1);
+  for (const uint8_t count : {2, 1}) {
+    for (const int32_t address : five) put(address, count);
+    watch();
+    ASSERT_EQ(press(count == 2 ? kAlt2 : kAlt1), 1);
+  }
+  EXPECT_EQ(state.candidates, five);
+  EXPECT_EQ(state.lockEngaged, 0);
+}
+
+class HeldNitroTest : public WatchTest {
+ protected:
+  // Locked on the nitro at 2, and held at 3 by one tick.
+  void SetUp() override {
+    put(kNitro, 2);
+    ASSERT_EQ(press(kAlt2), 1);
+    ASSERT_EQ(state.lockEngaged, 1);
+    lockTick();
+    ASSERT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
+    forget();
+  }
+};
+
+// After the lock's 3 the game can only leave it or use one: any other byte
+// there means the address is not the nitro, and nothing is written after.
+TEST_F(HeldNitroTest, AfterItsThreeOnlyThreeOrTwo) {
+  struct Case {
+    uint8_t found;
+    bool held;
+  };
+  const std::vector<Case> cases = {{3, true}, {2, true}, {1, false}, {0, false}, {4, false},
+                                   {255, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.found));
+    SetUp();
+    put(kNitro, c.found);
+    lockTick();
+    if (c.held) {
+      EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
+      EXPECT_TRUE(ui.calls.empty());
+      EXPECT_EQ(state.candidates, CandidateList{kNitro});
+      continue;
+    }
+    EXPECT_TRUE(memory.writes.empty());
+    EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("address_lost"), "cue FailedCue"}));
+    EXPECT_TRUE(state.candidates.empty());
+    EXPECT_EQ(state.lockEngaged, 0);
+    lockTick();
+    EXPECT_TRUE(memory.writes.empty()) << "no write after the stop";
+    EXPECT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{c.found});
+  }
+}
+
+// The game used one, the lock's read saw 2 and put 3 back, and the player,
+// who saw the 2, presses Alt+2: the lock holds on, its beat untouched.
+TEST_F(HeldNitroTest, APressOfTheCountSeenBeforeTheLockPutThreeBackKeepsIt) {
+  put(kNitro, 2);
+  lockTick();
+  ASSERT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "cue LockedCue",
+                             statusCall("locked")}));
+  memory.resetCalls();
+  lockTick();
+  EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
+}
+
+// A press the locked byte's history contradicts drops it: the byte stayed at
+// the lock's 3 while the player's nitro went down, so it is not the nitro.
+TEST_F(HeldNitroTest, APressThatContradictsTheLockDropsIt) {
+  lockTick();
+  lockTick();
+  for (int tick = 0; tick < kLateReportReads; ++tick) lockTick();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_TRUE(state.candidates.empty());
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "0"), "cue PassDoneCue"}));
+  memory.resetCalls();
+  lockTick();
+  EXPECT_TRUE(memory.writes.empty());
+}
+
+// Presses faster than the lock's period: not one of them restarts 时钟2.
+TEST_F(HeldNitroTest, FastPressesLeaveTheLockToItsBeat) {
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(press(kAlt3), 1);
+    ASSERT_EQ(state.candidates, CandidateList{kNitro});
+  }
+  for (const std::string& call : ui.calls) EXPECT_FALSE(call.starts_with("timer")) << call;
+}
+
+}  // namespace
