@@ -1,7 +1,9 @@
 #include "bench/replay/engine_handlers.h"
 
 #include "engine/hotkey_pass.h"
+#include "engine/key_repeat.h"
 #include "engine/lock.h"
+#include "engine/watch.h"
 
 namespace replay {
 
@@ -16,6 +18,7 @@ struct TimerHandler {
 
 constexpr TimerHandler kTimerHandlers[] = {
     {Timer::时钟2, onLockTick},
+    {Timer::时钟3, [](TrainerState& state, TrainerUi&, GameMemory& memory) { onWatchTick(state, memory); }},
 };
 
 }  // namespace
@@ -29,14 +32,22 @@ TickHandler tickHandlerOf(size_t timer) {
 
 int32_t hotkeyIdFor(uint8_t count) { return count; }
 
-void startState(TrainerState& state) {
+void startState(TrainerState& state, TrainerUi& ui) {
   state.hotkeyId1 = hotkeyIdFor(1);
   state.hotkeyId2 = hotkeyIdFor(2);
   state.hotkeyId3 = hotkeyIdFor(3);
   state.hotkeyIdNewSearch = kNewSearchId;
   initPassState(state);
+  // The watch ticks from the window's start-up on.
+  ui.setTimerPeriod(Timer::时钟3, kWatchPeriodMs);
   state.gameProcess = {1234, "nfs.dat", 1};
   state.gameFound = 1;
+}
+
+void pressHotkey(TrainerState& state, TrainerUi& ui, GameMemory& memory, int32_t hotkeyId,
+                 int64_t nowMs) {
+  if (isKeyRepeat(state, hotkeyId, static_cast<uint32_t>(nowMs))) return;
+  runHotkeyPass(state, ui, memory, hotkeyId);
 }
 
 }  // namespace replay

@@ -22,6 +22,10 @@ void addFigures(KeyLines& lines, const std::string& name, const std::vector<Sear
   const std::string p = name + ".";
   size_t right = 0, wrong = 0, never = 0, byTwo = 0, late = 0, wrongLate = 0, wrongHeld = 0,
          rightStopped = 0, copies = 0;
+  // Wrong locks by the press that was late, and by whether the nitro had
+  // been dropped before the lock.
+  std::array<size_t, 4> wrongByLatePress{};
+  size_t wrongNitroDropped = 0, droppedAtLate = 0;
   std::vector<double> presses;
   std::vector<std::vector<double>> counts(kCountedPresses);
   for (const SearchResult& r : results) {
@@ -43,6 +47,9 @@ void addFigures(KeyLines& lines, const std::string& name, const std::vector<Sear
       ++wrong;
       wrongLate += r.lateBeforeLock;
       wrongHeld += !r.stoppedInHold;
+      ++wrongByLatePress[std::min(r.latePress, 3)];
+      wrongNitroDropped += r.nitroDroppedAt != 0;
+      droppedAtLate += r.nitroDroppedAt != 0 && r.nitroDroppedAt == r.latePress;
     }
   }
   const size_t n = results.size();
@@ -66,6 +73,11 @@ void addFigures(KeyLines& lines, const std::string& name, const std::vector<Sear
   lines.add(p + "never_percent", "never, % of all searches", share(never, n), 2);
   lines.add(p + "late_searches", "searches with a late report before the lock (or the end)", late);
   lines.add(p + "wrong_with_late", "wrong locks in searches with a late report", wrongLate);
+  for (int k = 1; k <= 3; ++k) {
+    lines.add(p + "wrong_late_press_" + std::to_string(k), "wrong locks whose search's late report was press " + std::to_string(k), wrongByLatePress[k]);
+  }
+  lines.add(p + "wrong_nitro_dropped", "wrong locks whose search had dropped the nitro before the lock", wrongNitroDropped);
+  lines.add(p + "wrong_dropped_at_late", "of those, dropped by the late press itself", droppedAtLate);
   lines.add(p + "wrong_held", "wrong locks still writing " + std::to_string(kHoldMs / 1000) + " s after they engaged", wrongHeld);
   lines.add(p + "right_stopped", "right locks that stopped within " + std::to_string(kHoldMs / 1000) + " s of engaging", rightStopped);
   lines.add(p + "locked_several", "locks that hold more than one address", copies);

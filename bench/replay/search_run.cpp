@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "bench/replay/engine_handlers.h"
-#include "engine/hotkey_pass.h"
 
 namespace replay {
 
@@ -36,7 +35,7 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
   CaptureMemory memory(frames, cursor, search.startUs, search.nitroOffset, search.copyOffset);
   SimUi ui(now);
   TrainerState state;
-  startState(state);
+  startState(state, ui);
   SearchResult result;
 
   size_t nextPress = 0, nextEvent = 0;
@@ -74,10 +73,14 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
     } else {
       const Press& press = search.presses[nextPress++];
       memory.chargeTo(0);
-      runHotkeyPass(state, ui, memory, hotkeyIdFor(press.reported));
+      pressHotkey(state, ui, memory, hotkeyIdFor(press.reported), now);
       result.counts.push_back(state.candidateCount);
       result.presses = static_cast<int>(nextPress);
       result.lateBeforeLock = result.lateBeforeLock || press.late;
+      if (press.late) result.latePress = result.presses;
+      const bool nitroKept = std::binary_search(state.candidates.begin(), state.candidates.end(),
+                                                static_cast<int32_t>(memory.nitroAddress()));
+      if (!nitroKept && result.nitroDroppedAt == 0) result.nitroDroppedAt = result.presses;
       result.searchMs = now - search.presses.front().timeMs;
       // Before the first lock the lock timer never runs: a press that
       // leaves it running has engaged the lock.

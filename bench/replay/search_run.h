@@ -30,6 +30,8 @@ struct SearchResult {
   std::vector<int32_t> counts;  // candidates after each press
   size_t lockedAddresses = 0;
   bool lateBeforeLock = false;  // a late report was among the presses
+  int latePress = 0;            // which press was late (from 1), 0: none
+  int nitroDroppedAt = 0;       // the first press after which the nitro was no candidate, 0: none
   bool stoppedInHold = false;   // the lock stopped within kHoldMs of engaging
   MemoryCosts costs{};
   std::array<int64_t, kTimerSlots> timerRunningMs{};
