@@ -41,33 +41,36 @@ uint64_t monotonicUs() {
 
 std::vector<ClockField> findClockFields(const ProcessMemory& memory,
                                         const std::vector<Mapping>& mappings, int stepMs) {
-  std::vector<ClockField> found;
-  for (const Mapping& mapping : mappings) {
-    const size_t size = mapping.end - mapping.begin;
-    std::vector<uint8_t> reads[3];
-    uint64_t times[3];
-    bool ok = true;
-    for (int r = 0; r < 3 && ok; ++r) {
-      if (r > 0) std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
-      reads[r].resize(size);
-      times[r] = monotonicUs();
-      ok = memory.read(mapping.begin, reads[r].data(), size);
+  // Every mapping read at each of three moments, so the steps are the same for all.
+  std::vector<std::vector<uint8_t>> reads[3];
+  uint64_t times[3];
+  for (int r = 0; r < 3; ++r) {
+    if (r > 0) std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    times[r] = monotonicUs();
+    for (const Mapping& mapping : mappings) {
+      std::vector<uint8_t> bytes(mapping.end - mapping.begin);
+      if (!memory.read(mapping.begin, bytes.data(), bytes.size())) bytes.clear();
+      reads[r].push_back(std::move(bytes));
     }
-    if (!ok) continue;
-    const double step1 = (times[1] - times[0]) / 1e6;
-    const double step2 = (times[2] - times[1]) / 1e6;
+  }
+  const double step1 = (times[1] - times[0]) / 1e6;
+  const double step2 = (times[2] - times[1]) / 1e6;
+  std::vector<ClockField> found;
+  for (size_t m = 0; m < mappings.size(); ++m) {
+    const size_t size = reads[0][m].size();
+    if (size == 0 || reads[1][m].size() != size || reads[2][m].size() != size) continue;
     for (const bool isDouble : {false, true}) {
       const size_t width = isDouble ? 8 : 4;
       for (size_t offset = 0; offset + width <= size; offset += width) {
-        const auto v0 = valueAt(&reads[0][offset], isDouble);
-        const auto v1 = valueAt(&reads[1][offset], isDouble);
-        const auto v2 = valueAt(&reads[2][offset], isDouble);
+        const auto v0 = valueAt(&reads[0][m][offset], isDouble);
+        const auto v1 = valueAt(&reads[1][m][offset], isDouble);
+        const auto v2 = valueAt(&reads[2][m][offset], isDouble);
         if (!v0 || !v1 || !v2 || *v0 < kSmallestClock || *v2 > kLargestClock) continue;
         const double rate1 = (*v1 - *v0) / step1;
         const double rate2 = (*v2 - *v1) / step2;
         if (rate1 < kLowestRate || rate1 > kHighestRate) continue;
         if (std::fabs(rate2 - rate1) > kStepsAgree * rate1) continue;
-        found.push_back({mapping.begin + offset, isDouble, *v2, times[2]});
+        found.push_back({mappings[m].begin + offset, isDouble, *v2, times[2]});
       }
     }
   }

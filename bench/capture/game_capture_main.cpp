@@ -22,6 +22,7 @@ constexpr uint32_t kWindowSize = 8192000;  // what the tool's first pass reads
 constexpr int kFramePeriodMs = 100;
 constexpr int kChoiceSamples = 30;
 constexpr int kClockStepMs = 1000;
+constexpr int kClockAttempts = 20;
 
 struct ValueShares {
   std::array<double, 4> share{};  // of the bytes 0, 1, 2 and 3
@@ -59,7 +60,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<capture::ClockField> clocks = capture::findClockFields(memory, mappings, kClockStepMs);
+  // Until the race runs its clocks stand still: look again for a while.
+  std::vector<capture::ClockField> clocks;
+  for (int attempt = 0; attempt < kClockAttempts && clocks.empty(); ++attempt) {
+    clocks = capture::findClockFields(memory, mappings, kClockStepMs);
+  }
   const std::optional<capture::WindowChoice> choice =
       capture::chooseWindow(memory, mappings, kWindowSize, kChoiceSamples, kFramePeriodMs);
   if (!choice) {

@@ -117,6 +117,10 @@ void addFigures(KeyLines& lines, const std::string& name, const std::vector<Sear
     lines.add(t + "reads_per_s", "its ticks' read calls per second it ran", timers[slot].reads / seconds, 2);
     lines.add(t + "bytes_per_s", "bytes its ticks asked to read per second it ran", timers[slot].bytes / seconds, 1);
     lines.add(t + "writes_per_s", "its ticks' writes per second it ran", timers[slot].writes / seconds, 2);
+    // A tick that had nothing to do opened nothing: per open is per working tick.
+    const double opens = static_cast<double>(std::max<int64_t>(timers[slot].opens, 1));
+    lines.add(t + "reads_per_open", "read calls of a tick that opened the game, mean", timers[slot].reads / opens, 1);
+    lines.add(t + "kbytes_per_open", "KiB a tick that opened the game asked to read, mean", timers[slot].bytes / opens / 1024, 1);
   }
 }
 

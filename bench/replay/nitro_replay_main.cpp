@@ -5,10 +5,11 @@
 // the same figures.
 //
 //   nitro_replay CAPTURE [--searches N] [--seed S] [--threads T]
-//                [--scenario NAME] [--plans DIR K]
+//                [--scenario NAME] [--plans DIR K [OUTCOME]]
 //     --scenario   one scenario only (default: all of them)
 //     --plans      also writes the first K searches of each scenario run
-//                  as plan files into DIR, for the replay under Wine
+//                  (of those whose outcome is OUTCOME: right, wrong or
+//                  never) as plan files into DIR, for the replay under Wine
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,7 @@ const Scenario kScenarios[] = {
 };
 
 std::vector<replay::SearchResult> runAll(const replay::Frames& frames, const Scenario& scenario,
-                                         uint64_t seed, int searches, int threads,
-                                         std::vector<replay::Search>& firstSearches, int keep) {
+                                         uint64_t seed, int searches, int threads) {
   std::vector<replay::SearchResult> results(static_cast<size_t>(searches));
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
@@ -57,10 +57,6 @@ std::vector<replay::SearchResult> runAll(const replay::Frames& frames, const Sce
     });
   }
   for (std::thread& worker : workers) worker.join();
-  for (int i = 0; i < keep && i < searches; ++i) {
-    firstSearches.push_back(replay::makeSearch(seed + static_cast<uint64_t>(i), scenario.options,
-                                               frames.windowSize(), frames.lastTimeUs()));
-  }
   return results;
 }
 
@@ -74,7 +70,7 @@ int main(int argc, char** argv) {
   }
   int searches = 2000, threads = 4, plans = 0;
   uint64_t seed = 21;
-  std::string only, planDir;
+  std::string only, planDir, planOutcome;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -89,6 +85,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--plans" && i + 2 < argc) {
       planDir = argv[++i];
       plans = std::atoi(argv[++i]);
+      if (i + 1 < argc && argv[i + 1][0] != '-') planOutcome = argv[++i];
     } else {
       std::fprintf(stderr, "nitro_replay: unknown argument %s\n", arg.c_str());
       return 2;
@@ -112,13 +109,15 @@ int main(int argc, char** argv) {
     if (!only.empty() && only != scenario.name) continue;
     ran = true;
     lines.add(std::string(scenario.name) + ".scenario", "what the scenario's searches have in common", scenario.meaning);
-    std::vector<replay::Search> first;
-    const std::vector<replay::SearchResult> results =
-        runAll(frames, scenario, seed, searches, threads, first, plans);
+    const std::vector<replay::SearchResult> results = runAll(frames, scenario, seed, searches, threads);
     replay::addFigures(lines, scenario.name, results);
-    for (size_t i = 0; i < first.size(); ++i) {
-      const std::string path = planDir + "/" + scenario.name + "-" + std::to_string(i) + ".plan";
-      if (!replay::writePlan(path, scenario.name, first[i], results[i])) {
+    int written = 0;
+    for (size_t i = 0; i < results.size() && written < plans; ++i) {
+      if (!planOutcome.empty() && planOutcome != replay::outcomeName(results[i].outcome)) continue;
+      const replay::Search search = replay::makeSearch(seed + i, scenario.options, frames.windowSize(),
+                                                       frames.lastTimeUs());
+      const std::string path = planDir + "/" + scenario.name + "-" + std::to_string(written++) + ".plan";
+      if (!replay::writePlan(path, scenario.name, search, results[i])) {
         std::fprintf(stderr, "nitro_replay: cannot write %s\n", path.c_str());
         return 1;
       }

@@ -126,7 +126,7 @@ def replay_one(plan_path, args, out_dir, say):
             time.sleep(max(0.0, until - time.monotonic()))
             status = session.status()
             if status.startswith(LOCKED):
-                counts.append(1)
+                counts.append("L")
                 outcome = "locked"
                 break
             found = result_count(status)
@@ -162,7 +162,7 @@ def main():
         ("run.N.native", "the native replay's outcome and presses to lock"),
         ("run.N.wine", "the same under Wine"),
         ("run.N.native_counts", "candidates after each press, natively"),
-        ("run.N.wine_counts", "the same under Wine (1: the press that locked)"),
+        ("run.N.wine_counts", "the same under Wine (L: the press that locked, its status saying so)"),
         ("run.N.restores", "times the lock put the game's nitro back to 3 within the hold"),
         ("run.N.foreign", "bytes the tool wrote outside the nitro and its copy"),
         ("run.N.key_lag_ms", "latest a key came after its planned time, ms"),
