@@ -14,7 +14,10 @@ constexpr uint32_t kEarlyRestartPercent = 8;
 constexpr uint32_t kSkipPercent = 25;
 constexpr int64_t kReactionMinMs = 200, kReactionMaxMs = 2000;
 constexpr int64_t kLateByMinMs = 50, kLateByMaxMs = 300;
-constexpr uint32_t kLatePressChoices = 3;  // the late press is one of the first three
+// A use takes its time in a race (the boost lasts): the use that makes a
+// report late comes at least this long after the change before it.
+constexpr int64_t kLateUseAfterChangeMs = 1000;
+constexpr uint32_t kLatePressChoices = 2;  // the late press is one of the first two, which every search makes
 
 int64_t between(Prng& prng, int64_t low, int64_t high) {
   return low + static_cast<int64_t>(prng.below(static_cast<uint32_t>(high - low + 1)));
@@ -54,17 +57,19 @@ Search makeSearch(uint64_t seed, const ScriptOptions& options, uint32_t windowSi
     }
     const bool skip = prng.below(100) < kSkipPercent;
     // A change that came just before a key is seen after it.
-    const int64_t pressAt =
+    int64_t pressAt =
         std::max(changedAt, lastPressAt) + between(prng, kReactionMinMs, kReactionMaxMs);
     const int64_t lateBy = between(prng, kLateByMinMs, kLateByMaxMs);
-    if (count > 0 && !skip && pressAt < next.timeMs) {
+    const bool thisLate = late && presses + 1 == latePress;
+    // A late press comes late enough that a second use fits before it.
+    if (thisLate) pressAt = std::max(pressAt, changedAt + kLateUseAfterChangeMs + lateBy);
+    if (count > 0 && (!skip || thisLate) && pressAt < next.timeMs) {
       ++presses;
-      const bool thisLate = late && presses == latePress;
       search.presses.push_back({pressAt, static_cast<uint8_t>(count), thisLate});
       lastPressAt = pressAt;
       // The use that makes the report late comes just before the key, in
       // place of the next event.
-      if (thisLate) next = {std::max(changedAt + 1, pressAt - lateBy), EventKind::Use};
+      if (thisLate) next = {pressAt - lateBy, EventKind::Use};
     }
     search.events.push_back(next);
     count = next.kind == EventKind::Use ? count - 1 : kFullNitro;

@@ -6,8 +6,9 @@
 // player presses 0.2-2 s after the count changed, skips some changes, never
 // presses at 0, and reacts to a change that comes before his key instead. A
 // late report: the count changed just before the key, 50-300 ms before it,
-// and the player reports the count he saw; a search has at most one, at one
-// of its first three presses.
+// and the player reports the count he saw; a search has at most one, at its
+// first or second press, which then comes late enough after the change
+// before it for a second use (at least a second after that change).
 #pragma once
 
 #include <cstdint>
