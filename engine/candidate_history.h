@@ -11,7 +11,8 @@ inline constexpr uint8_t kNoValue = 0xFF;
 // A player presses up to about 2 s after he saw the count, and now and then
 // the count changes in between: a report of n also fits a byte that read n
 // just before its latest change, if that change came at most this many reads
-// ago (2 s of the watch's ticks).
+// ago (2 s of the watch's ticks) and after the press before, which reported
+// what the player saw then.
 inline constexpr uint8_t kLateReportReads = 8;
 
 struct CandidateHistory {
@@ -56,9 +57,9 @@ inline void recordWrite(CandidateHistory& history, uint8_t value) {
 // any number of moves, so it is held only to the range of a count.
 inline void forgetLastValue(CandidateHistory& history) { history.last = kNoValue; }
 
-// A report of n fits: the byte reads n, or read n just before a change a
-// moment ago.
-inline bool fitsReport(const CandidateHistory& history, uint8_t n) {
-  return history.last == n ||
-         (history.before == n && history.readsSinceChange <= kLateReportReads);
+// A report of n fits: the byte reads n, or read n just before a change seen
+// at most lateReads reads before the latest (kLateReportReads, or fewer
+// where the press before came sooner).
+inline bool fitsReport(const CandidateHistory& history, uint8_t n, uint8_t lateReads) {
+  return history.last == n || (history.before == n && history.readsSinceChange <= lateReads);
 }

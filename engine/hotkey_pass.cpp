@@ -59,6 +59,7 @@ int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
     ui.showStatus(texts::kSearchCleared);
     ui.playCue(Cue::PassDoneCue);
   } else if (const uint8_t n = reportedCount(state, hotkeyId); n != 0) {
+    const int32_t before = state.candidateCount;
     if (!runPass(state, ui, memory, n)) {
       ui.showStatus(texts::kNoGameAccess);
       ui.playCue(Cue::FailedCue);
@@ -67,7 +68,9 @@ int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
       status += std::to_string(state.candidateCount);
       ui.showStatus(status);
       ui.playCue(Cue::PassDoneCue);
-      if (state.candidateCount == 1 || readsAgreeOnCopies(state)) lockNitro(state, ui);
+      // Copies are locked once a press could split them no further.
+      const bool unsplit = state.candidateCount == before;
+      if (state.candidateCount == 1 || (unsplit && readsAgreeOnCopies(state))) lockNitro(state, ui);
     }
   }
 

@@ -7,12 +7,13 @@
 
 #include "engine/trainer_state.h"
 
-// A message of the same hotkey less than this after the one before it
-// continues a held key: longer than any keyboard's repeat delay. A second
-// press of the same count within it says nothing new.
+// A message of the same hotkey less than this after the one before it, its
+// key still down, continues a held key: longer than any keyboard's repeat
+// delay.
 inline constexpr uint32_t kKeyRepeatGapMs = 1000;
 
 // Records a hotkey message by its identifier and the time the system gives it
-// (milliseconds, any origin, wrapping); true when it only repeats a held key
-// and is to be ignored.
-bool isKeyRepeat(TrainerState& state, int32_t hotkeyId, uint32_t messageTimeMs);
+// (milliseconds, any origin, wrapping); keyDown: its key is still held as the
+// message is handled (a tap has been let go by then). True when the message
+// only repeats a held key and is to be ignored.
+bool isKeyRepeat(TrainerState& state, int32_t hotkeyId, uint32_t messageTimeMs, bool keyDown);

@@ -81,6 +81,7 @@ void onLockTick(TrainerState& state, TrainerUi& ui, GameMemory& memory) {
     history[kept] = history[i];
     ++kept;
   }
+  ++state.readsSincePress;
   if (kept == before) return;
   candidates.resize(kept);
   history.resize(kept);

@@ -11,12 +11,14 @@ inline constexpr size_t kMostLockedCopies = 4;
 
 // Copies are told from fields that merely held the same counts by the changes
 // they followed together: one shared change may be chance (two fields changed
-// between the same two reads), two in step are not.
+// between the same two reads), two in step seldom are.
 inline constexpr uint8_t kChangesSeenByCopies = 2;
 
-// True when the candidates, two to kMostLockedCopies of them, can no longer
-// be told apart: every read of each gave what the others gave, and they
-// followed kChangesSeenByCopies changes together.
+// True when the candidates, two to kMostLockedCopies of them, cannot be told
+// apart by what was read: every read of each gave what the others gave, and
+// they followed kChangesSeenByCopies changes together. The press decides
+// whether that is enough (hotkey_pass.cpp: not while presses still split the
+// list).
 bool readsAgreeOnCopies(const TrainerState& state);
 
 // Engages the lock on every candidate and tells the user. 时钟2 is started

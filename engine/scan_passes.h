@@ -98,6 +98,7 @@ bool firstPassWith(TrainerState& state, GameMemory& memory, uint8_t n) {
   }
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
   // Every find read n: one history stands for all of them.
+  state.readsSincePress = 0;
   state.candidateHistory.clear();
   state.sharedHistory = CandidateHistory{};
   recordRead(state.sharedHistory, n);
@@ -171,6 +172,15 @@ bool sweepCandidatesWith(TrainerState& state, GameMemory& memory, Keep keep) {
 
 template <class Parts>
 bool narrowPassWith(TrainerState& state, GameMemory& memory, uint8_t n) {
-  return sweepCandidatesWith<Parts>(
-      state, memory, [n](const CandidateHistory& read) { return fitsReport(read, n); });
+  // A change seen at the last press's read, or before it, was there for the
+  // player to see when he made that report: no late report reaches past it.
+  const uint8_t lateReads = static_cast<uint8_t>(
+      std::min<int32_t>(kLateReportReads, state.readsSincePress));
+  if (!sweepCandidatesWith<Parts>(state, memory, [n, lateReads](const CandidateHistory& read) {
+        return fitsReport(read, n, lateReads);
+      })) {
+    return false;
+  }
+  state.readsSincePress = 0;
+  return true;
 }

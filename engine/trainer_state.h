@@ -130,6 +130,8 @@ struct TrainerState {
   // read the reported count), which sharedHistory then holds for all.
   std::vector<CandidateHistory> candidateHistory;
   CandidateHistory sharedHistory;
+  // Reads of the candidates by the watch and the lock since the last press's.
+  int32_t readsSincePress = 0;
   int32_t lockEngaged = 0;  // 1 from the lock's engaging until it stops
   // The latest hotkey message, by which a held key's repeats are known.
   int32_t lastHotkeyId = 0;

@@ -21,5 +21,5 @@ bool watchCandidates(TrainerState& state, GameMemory& memory) {
 void onWatchTick(TrainerState& state, GameMemory& memory) {
   if (state.gameFound == 0 || state.passBusy == 1 || state.lockEngaged == 1) return;
   if (state.candidates.empty()) return;
-  watchCandidates(state, memory);
+  if (watchCandidates(state, memory)) ++state.readsSincePress;
 }

@@ -36,6 +36,13 @@ void HotkeyRegistrations::releaseAll() {
 int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
                         uint32_t messageTimeMs) {
   const int32_t hotkeyId = static_cast<int32_t>(wParam);
-  if (isKeyRepeat(state, hotkeyId, messageTimeMs)) return 0;
+  // A key still down as its message is handled is being held: a tap has
+  // been let go by then.
+  bool keyDown = false;
+  for (const HotkeyRow& hotkey : kHotkeyRows) {
+    if (hotkey.id != hotkeyId) continue;
+    keyDown = (GetAsyncKeyState(static_cast<int>(hotkey.virtualKey)) & 0x8000) != 0;
+  }
+  if (isKeyRepeat(state, hotkeyId, messageTimeMs, keyDown)) return 0;
   return runHotkeyPass(state, ui, memory, hotkeyId);
 }

@@ -59,6 +59,6 @@ class HotkeyRegistrations {
 
 // Handler of WM_HOTKEY: answers the message's identifier with a hotkey pass
 // and returns what the pass returns; a repeat of a held key (by the message's
-// time, GetMessageTime) is ignored and returns 0.
+// time, GetMessageTime, and the key's state) is ignored and returns 0.
 int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
                         uint32_t messageTimeMs);

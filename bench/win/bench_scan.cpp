@@ -28,6 +28,7 @@
 #include "engine/readable_memory.h"
 #include "engine/scoped_game_handle.h"
 #include "engine/scan.h"
+#include "engine/watch.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_times.h"
 #include "platform/win_handle.h"
@@ -126,6 +127,7 @@ void printLegend() {
       {"E", "firstPass on the target whose unreadable stretches are reported no-access"},
       {"Eu", "firstPass on the target whose same stretches are reported readable"},
       {"ED", "narrowPass over 10000 candidates on E's target"},
+      {"W<n>", "one tick of the watch (onWatchTick) over n candidates, their history read before"},
       {"Ef", "one read that fails (where, in its line)"},
       {"R", "one read that succeeds (its length, in its line)"},
       {"trace-X", "X again, each call to the game timed: open+close, queries, reads, the rest"},
@@ -368,6 +370,31 @@ int main(int argc, char** argv) {
     narrowings.push_back(std::move(d));
   }
 
+  // W: one tick of the watch over the first pass's candidates, and over as
+  // many as a second press may leave. The target's bytes do not change, so
+  // every tick keeps them all; the start has been watched once already, as
+  // every tick after the first finds it.
+  struct Watched {
+    TrainerState start;
+    Samples tick;
+  };
+  std::vector<Watched> watched;
+  for (const CandidateList& list : {firstPassResult, spreadOver(spans, 1000)}) {
+    Watched w{stateFor(*target), {}};
+    w.start.gameFound = 1;
+    w.start.candidates = list;
+    w.start.candidateCount = static_cast<int32_t>(list.size());
+    onWatchTick(w.start, memory);
+    bool keptAll = w.start.candidates == list;
+    for (int r = 0; r < reps; ++r) {
+      TrainerState state = w.start;
+      w.tick.add(timeMs([&] { onWatchTick(state, memory); }));
+      keptAll = keptAll && state.candidates == list;
+    }
+    allOk &= check(keptAll, "W kept every candidate of the unchanged target");
+    watched.push_back(std::move(w));
+  }
+
   // E and Eu: the first pass over the targets whose pieces have unreadable
   // stretches, reported no-access (E) or as readable as the rest (Eu).
   struct Holed {
@@ -496,6 +523,13 @@ int main(int argc, char** argv) {
   printRow("E", "firstPass, unreadable stretches reported no-access", holedRuns[0].pass);
   printRow("Eu", "firstPass, the same stretches reported readable", holedRuns[1].pass);
   printRow("ED", "narrowPass, 10000 candidates, target with unreadable stretches", ed);
+  for (const Watched& w : watched) {
+    char key[16];
+    std::snprintf(key, sizeof key, "W%zu", w.start.candidates.size());
+    char what[96];
+    std::snprintf(what, sizeof what, "onWatchTick, %zu candidates", w.start.candidates.size());
+    printRow(key, what, w.tick);
+  }
   for (const SingleRead& read : singleReads) printRow(read.key, read.what, read.ms);
 
   std::printf("\ncandidates: B %zu (whole-range read %zu, C sample %zu of B's %zu there)\n",
@@ -521,6 +555,12 @@ int main(int argc, char** argv) {
     printBreakdown(key, state, memory, reps,
                    [](TrainerState& s, GameMemory& m) { narrowPass(s, m, kValue); });
   }
+  for (const Watched& w : watched) {
+    char key[24];
+    std::snprintf(key, sizeof key, "trace-W%zu", w.start.candidates.size());
+    printBreakdown(key, w.start, memory, reps,
+                   [](TrainerState& s, GameMemory& m) { onWatchTick(s, m); });
+  }
   printBreakdown("trace-E", stateFor(*holed), memory, reps, first);
   printBreakdown("trace-Eu", stateFor(*unseen), memory, reps, first);
 
@@ -543,5 +583,11 @@ int main(int argc, char** argv) {
              holedRuns[1].pass.median() / b.median());
   printRatio("ED/D10000", "narrowing with holes against without",
              ed.median() / narrowings.front().pass.median());
+  for (const Watched& w : watched) {
+    char key[24];
+    std::snprintf(key, sizeof key, "W%zu/period", w.start.candidates.size());
+    printRatio(key, "the watch's tick against its period (kWatchPeriodMs)",
+               w.tick.median() / kWatchPeriodMs);
+  }
   return allOk ? 0 : 3;
 }

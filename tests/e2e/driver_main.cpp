@@ -18,7 +18,8 @@
 //                         WM_CLOSE to the end of its process, and from then
 //                         to the first change of the label's text (-1: none
 //                         within BOUND_MS)
-//   game                  the stand-in game's window, pid, nitro byte and address
+//   game                  the stand-in game's window, pid, nitro byte, its copy's
+//                         byte (-1: none) and the nitro's address
 //   use, refill           lower the game's nitro by one / refill it
 //   put-nitro VALUE       the game puts VALUE where it kept its nitro
 //   unmap-nitro           the game gives the page of its nitro back
@@ -206,6 +207,7 @@ JsonLine game(const Args&) {
       .field("found", true)
       .field("pid", static_cast<int64_t>(pid))
       .field("nitro", static_cast<int64_t>(nitro()))
+      .field("copy", static_cast<int64_t>(ask(window, stand_in::kReadCopy, kNoAnswer)))
       .field("address", static_cast<int64_t>(static_cast<uint32_t>(
                             ask(window, stand_in::kNitroAddress, 0))));
 }

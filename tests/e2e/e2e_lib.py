@@ -43,6 +43,7 @@ NOT_RUNNING_ON_HOTKEY = _TEXTS["not_running_on_hotkey"]
 RUNNING = _TEXTS["running"]
 RESULTS_PREFIX = _TEXTS["results_found"]
 LOCKED = _TEXTS["locked"]
+LOCKED_COPIES, LOCKED_COPIES_END = _TEXTS["locked_copies"], _TEXTS["locked_copies_end"]
 NO_ACCESS = _TEXTS["no_access"]
 ADDRESS_LOST = _TEXTS["address_lost"]
 SEARCH_CLEARED = _TEXTS["search_cleared"]
@@ -60,11 +61,20 @@ LABEL_RECTS = {
 FULL_NITRO = 3
 LOCK_PERIOD_MS = 300
 
+# The stand-in's guard and no-access pages (tests/e2e/e2e_stand_in_layout.h),
+# as (first address, size); no read of them may be asked for.
+FORBIDDEN_SPANS = [(0x02838000, 0x2000), (0x0283C000, 0x1000)]
+
 _RESULT = re.compile(re.escape(RESULTS_PREFIX) + r"(0|[1-9][0-9]*)")
 
 
 class Failure(Exception):
     pass
+
+
+def locked_copies_status(count):
+    """The status line once count copies of the nitro are locked together."""
+    return f"{LOCKED_COPIES}{count}{LOCKED_COPIES_END}"
 
 
 def result_count(status):
@@ -163,11 +173,29 @@ class Session:
             return not games and not tool, {"nfs.dat pids": games, "tool window": tool}
         wait_for("no nfs.dat process and no Veltrane window in the prefix", probe, 15)
 
-    def start_tool(self):
+    def start_tool(self, trace_reads=False):
+        """Starts the tool; with trace_reads Wine logs each of its
+        ReadProcessMemory calls (relay_reads reads them back)."""
         log = self._log("tool")
+        env = None
+        if trace_reads:
+            functions = "KERNEL32.ReadProcessMemory;KERNELBASE.ReadProcessMemory"
+            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude",
+                            "/t", "REG_SZ", "/d", functions, "/f"], check=True, capture_output=True,
+                           timeout=60)
+            env = dict(os.environ, WINEDEBUG="+relay")
         self.tool_proc = subprocess.Popen(["wine", self.tool_exe], stdout=log, stderr=log,
-                                          stdin=subprocess.DEVNULL)
+                                          stdin=subprocess.DEVNULL, env=env)
         return self.tool_proc
+
+    def relay_reads(self):
+        """(address, size) of every ReadProcessMemory call in the tool's log,
+        as Wine's relay trace gives them."""
+        call = re.compile(r"Call (?:KERNEL32|KERNELBASE)\.ReadProcessMemory\("
+                          r"([0-9a-fA-F]+),([0-9a-fA-F]+),([0-9a-fA-F]+),([0-9a-fA-F]+)")
+        with open(os.path.join(self.out_dir, "tool.log"), errors="replace") as log:
+            return [(int(m.group(2), 16), int(m.group(4), 16))
+                    for m in map(call.search, log) if m]
 
     def wait_tool_window(self, timeout=20):
         def probe():
@@ -175,11 +203,12 @@ class Session:
             return tool["found"] and len(self._statics(tool)) >= 3, tool
         return wait_for("the Veltrane window with three labels", probe, timeout)[0]
 
-    def start_game(self, seed, deny_access=False):
+    def start_game(self, seed, deny_access=False, copy=False):
         """Starts the game; with deny_access other processes may only list it
-        from its start, as when it runs as administrator."""
+        from its start, as when it runs as administrator; with copy it keeps
+        a copy of its counter."""
         log = self._log("game")
-        extra = ["--deny-access"] if deny_access else []
+        extra = (["--deny-access"] if deny_access else []) + (["--copy"] if copy else [])
         self.game_proc = subprocess.Popen(["wine", self.game_exe, str(seed), *extra], stdout=log,
                                           stderr=log, stdin=subprocess.DEVNULL)
         def probe():
@@ -272,6 +301,16 @@ class Session:
 
     # --- keys and the game -----------------------------------------------------
 
+    def hold_key(self, caption, keys, seconds):
+        """Holds the keys down for seconds, with the window of that caption
+        focused, as a player who keeps his finger on them."""
+        command = ["xdotool", "search", "--name", f"^{re.escape(caption)}$",
+                   self.focus_action, "--sync", "keydown", keys, "sleep", str(seconds),
+                   "keyup", keys]
+        result = subprocess.run(command, capture_output=True, text=True, timeout=20 + seconds)
+        if result.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+
     def press(self, caption, keys):
         """Real key events on the X display, with the window of that caption focused."""
         command = ["xdotool", "search", "--name", f"^{re.escape(caption)}$",
@@ -311,9 +350,11 @@ def image_pixels(path, rect=None):
     return (int(size[0]), int(size[1])), pixels
 
 
-def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120):
+def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120,
+                        locked=LOCKED):
     """Plays like the user: reports the game's nitro count with Alt+n, then
-    changes the count (use one, or refill at 1), until the tool locks.
+    changes the count (use one, or refill at 1), until the status line reads
+    locked.
 
     Returns the counts shown, one per report; the report that locks is shown
     as 1. Fails when a count grows, drops below 1 (the counter itself always
@@ -336,13 +377,13 @@ def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_tim
                     raise
                 # A pass whose count did not change leaves the same text.
             took = time.monotonic() - started
-            if shown == LOCKED:
+            if shown == locked:
                 counts.append(1)
-                session.say(f"  Alt+{nitro}: {LOCKED} ({took:.2f} s)")
+                session.say(f"  Alt+{nitro}: {locked} ({took:.2f} s)")
                 return counts
             count = result_count(shown)
             if count is None:
-                raise Failure(f"expected {RESULTS_PREFIX}<count> or {LOCKED} after Alt+{nitro}; "
+                raise Failure(f"expected {RESULTS_PREFIX}<count> or {locked} after Alt+{nitro}; "
                               f"saw {shown!r}")
             session.say(f"  Alt+{nitro}: {shown} ({took:.2f} s)")
             if counts and count > counts[-1]:

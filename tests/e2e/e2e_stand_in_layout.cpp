@@ -52,12 +52,15 @@ std::vector<stand_in::Piece> piecesFor(uint64_t seed) {
   return pieces;
 }
 
-stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces) {
+stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces, bool withCopy) {
   return {
       .pieces = pieces,
+      .noAccess = kNoAccess,
+      .guard = kGuard,
       .fill = stand_in::Fill::Decoys,
       .seed = seed ^ kByteStreamSalt,
-      .counter = stand_in::Counter{kScannedFirst, kScannedLast, kFullNitro, kChurnPercent},
+      .counter =
+          stand_in::Counter{kScannedFirst, kScannedLast, kFullNitro, kChurnPercent, withCopy},
   };
 }
 

@@ -19,7 +19,16 @@ inline constexpr uint8_t kFullNitro = 3;
 // byte, and one whose reservation is only half committed.
 std::vector<stand_in::Piece> piecesFor(uint64_t seed);
 
-// The whole layout for the seed, over its pieces (which must outlive it).
-stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces);
+// A guard page and a no-access page inside the first piece, which every seed
+// commits from the range's base: decoys in them, as in the pages around, but
+// off limits to the game's counter and its churn. A reader must never ask for
+// them (on Windows a read takes the guard off).
+inline constexpr stand_in::Span kGuard[] = {{0x02838000, 0x2000}};
+inline constexpr stand_in::Span kNoAccess[] = {{0x0283C000, 0x1000}};
+
+// The whole layout for the seed, over its pieces (which must outlive it);
+// withCopy: the game keeps a copy of its counter.
+stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces,
+                           bool withCopy = false);
 
 }  // namespace e2e_stand_in

@@ -1,12 +1,13 @@
 // nfs.dat for the end-to-end tests and the demo: the stand-in game's memory
 // (e2e_stand_in_layout.h) behind a window showing the nitro count.
 //
-//   nfs.dat [SEED] [--deny-access]
+//   nfs.dat [SEED] [--deny-access] [--copy]
 //                      SEED (decimal) fixes the layout, the counter's address
 //                      and every decoy byte; without it the tick count is used.
 //                      With --deny-access other processes may only list the
 //                      game, as when it runs as administrator
-//                      (tests/support/process_access.h).
+//                      (tests/support/process_access.h). With --copy the game
+//                      keeps a copy of its counter, as for a display.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -22,19 +23,28 @@ namespace {
 
 constexpr int kExitNoMemory = 3;
 
-uint64_t seedFromCommandLine() {
+struct CommandLine {
+  uint64_t seed;
+  bool copy;
+};
+
+CommandLine readCommandLine() {
   int count = 0;
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> args(CommandLineToArgvW(GetCommandLineW(), &count),
                                                      &LocalFree);
-  return args && count > 1 ? std::wcstoull(args.get()[1], nullptr, 10) : GetTickCount();
+  CommandLine line{args && count > 1 ? std::wcstoull(args.get()[1], nullptr, 10) : GetTickCount(),
+                   false};
+  for (int i = 2; args && i < count; ++i) line.copy |= std::wcscmp(args.get()[i], L"--copy") == 0;
+  return line;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  const uint64_t seed = seedFromCommandLine();
+  const CommandLine line = readCommandLine();
+  const uint64_t seed = line.seed;
   const std::vector<stand_in::Piece> pieces = e2e_stand_in::piecesFor(seed);
-  stand_in::StandInMemory memory(e2e_stand_in::layoutFor(seed, pieces));
+  stand_in::StandInMemory memory(e2e_stand_in::layoutFor(seed, pieces, line.copy));
   if (!memory.ok()) return kExitNoMemory;
   return stand_in::runGameWindow(instance, memory,
                                  L"N: use nitro    R: refill    seed " + std::to_wstring(seed));

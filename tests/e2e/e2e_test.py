@@ -22,6 +22,13 @@
   second_copy              a second start of the tool ends at once and brings
                            the first one's window back, also from minimised;
                            Ctrl+Alt+N before any game
+  held_key                 under the lock the game uses one and the player
+                           holds Alt+2 for two seconds, then Alt+3: the lock
+                           holds on throughout (a held key is one press)
+  copy_and_guard           the game keeps a copy of its nitro: both are locked
+                           together and held at 3; Wine's trace of the tool's
+                           reads shows none of the game's guard or no-access
+                           pages asked for
 
 e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
 Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
@@ -33,11 +40,11 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from e2e_lib import (ADDRESS_LOST, FULL_NITRO, GAME_CAPTION, HELP_TEXT, HOTKEY_FAILED,
-                     LABEL_RECTS, LOCK_PERIOD_MS, LOCKED, NEW_SEARCH_KEY, NO_ACCESS, NOT_RUNNING,
-                     NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING, SEARCH_CLEARED, TOOL_CAPTION,
-                     Failure, Session, hold_for, image_pixels, report_until_locked, result_count,
-                     wait_for)
+from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
+                     HOTKEY_FAILED, LABEL_RECTS, LOCK_PERIOD_MS, LOCKED, NEW_SEARCH_KEY, NO_ACCESS,
+                     NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING, SEARCH_CLEARED,
+                     TOOL_CAPTION, Failure, Session, hold_for, image_pixels, locked_copies_status,
+                     report_until_locked, result_count, wait_for)
 
 # Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
 # the bounds leave room for a loaded machine.
@@ -56,6 +63,8 @@ ANSWER_BOUND_S = 5
 FIRST_PASS_AT_LEAST = 10000
 # A second copy of the tool ends without a window of its own at once.
 SECOND_COPY_BOUND_S = 10
+# Long enough for the keyboard's repeat to send dozens of WM_HOTKEY.
+HOLD_S = 2
 BLACK, RED = (0, 0, 0), (255, 0, 0)
 
 
@@ -64,16 +73,16 @@ def expect(condition, expected, seen):
         raise Failure(f"expected {expected}; saw {seen!r}")
 
 
-def start_tool_alone(s):
+def start_tool_alone(s, trace_reads=False):
     s.expect_clean_prefix()
-    s.start_tool()
+    s.start_tool(trace_reads)
     tool = s.wait_tool_window()
     expect(tool["caption"] == TOOL_CAPTION, f"the caption {TOOL_CAPTION!r}", tool["caption"])
     return tool
 
 
-def start_game_and_wait_detection(s, seed):
-    game = s.start_game(seed)
+def start_game_and_wait_detection(s, seed, copy=False):
+    game = s.start_game(seed, copy=copy)
     _, took = s.wait_status(repr(RUNNING), lambda t: t == RUNNING, DETECTION_BOUND_S)
     s.say(f"game pid {game['pid']}, nitro at 0x{game['address']:08X}; detected {took:.2f} s "
           f"after its window appeared")
@@ -398,6 +407,55 @@ def scenario_second_copy(s):
     s.close_game()
 
 
+def scenario_held_key(s):
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=2718)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+
+    # The game uses one; the player saw the 2 and holds Alt+2 while the lock
+    # puts 3 back. Then, at 3, he holds Alt+3.
+    for keys, use in ((f"alt+{FULL_NITRO - 1}", True), (f"alt+{FULL_NITRO}", False)):
+        if use:
+            lowered = s.driver.ask("use")["nitro"]
+            expect(lowered == FULL_NITRO - 1, f"the use to leave {FULL_NITRO - 1}", lowered)
+        s.hold_key(GAME_CAPTION, keys, HOLD_S)
+        s.wait_status(repr(LOCKED), lambda t: t == LOCKED, ANSWER_BOUND_S)
+        hold_for(f"the status {LOCKED!r} after {keys} held for {HOLD_S} s",
+                 lambda: (s.status() == LOCKED, s.status()), 1.0)
+        expect_lock_holds(s, 2)
+        s.say(f"{keys} held for {HOLD_S} s: {LOCKED} kept")
+
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_copy_and_guard(s):
+    start_tool_alone(s, trace_reads=True)
+    game = start_game_and_wait_detection(s, seed=16180, copy=True)
+    both = locked_copies_status(2)
+    counts = report_until_locked(s, locked=both)
+    s.say(f"reports until both are locked: {len(counts)}, counts {counts}")
+    delays = expect_lock_holds(s, LOCK_ROUNDS)
+    expect(s.status() == both, f"the status {both!r} while both are held", s.status())
+    copy = s.game()["copy"]
+    expect(copy == FULL_NITRO, f"the copy held at {FULL_NITRO} as well", copy)
+
+    reads = s.relay_reads()
+    expect(len(reads) > 2 * LOCK_ROUNDS, "Wine's trace of the tool's reads (a first pass, "
+           "narrowings, the watch's and the lock's reads)", len(reads))
+    touching = [(hex(a), n) for a, n in reads for base, size in FORBIDDEN_SPANS
+                if a < base + size and base < a + n]
+    expect(not touching, f"no read of the guard and no-access pages {FORBIDDEN_SPANS}", touching[:5])
+    s.say(f"{len(reads)} reads traced, none of the guard or no-access pages; "
+          f"game pid {game['pid']}, lock delays {delays}")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
 SCENARIOS = {
     "find_and_lock": scenario_find_and_lock,
     "game_gone_while_locked": scenario_game_gone_while_locked,
@@ -406,6 +464,8 @@ SCENARIOS = {
     "denied_game": scenario_denied_game,
     "lost_lock": scenario_lost_lock,
     "second_copy": scenario_second_copy,
+    "held_key": scenario_held_key,
+    "copy_and_guard": scenario_copy_and_guard,
 }
 
 

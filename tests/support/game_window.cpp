@@ -96,6 +96,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return afterChange(window, game->memory.refill());
     case kReadNitro:
       return game->memory.readNitro();
+    case kReadCopy:
+      return game->memory.readCopy();
     case kNitroAddress:
       return static_cast<LRESULT>(game->memory.nitroAddress());
     case kPutNitro:

@@ -23,5 +23,7 @@ inline constexpr UINT kUnmapNitroPage = WM_APP + 6;
 // success, otherwise the Windows error.
 inline constexpr UINT kDenyAccess = WM_APP + 7;   // others may only list the game
 inline constexpr UINT kGrantAccess = WM_APP + 8;  // others may do everything
+// Returns the byte of the counter's copy, -1 when the game keeps none.
+inline constexpr UINT kReadCopy = WM_APP + 9;
 
 }  // namespace stand_in

@@ -46,6 +46,9 @@ struct Counter {
   uint32_t last;
   uint8_t full;
   uint32_t churnPercent;
+  // A second byte, drawn as the counter's is, that always holds what the
+  // counter holds: a copy such as a game keeps for its display.
+  bool copy = false;
 };
 
 struct Layout {

@@ -115,10 +115,20 @@ void StandInMemory::fill(Fill kind) {
 }
 
 void StandInMemory::placeCounter() {
-  do {
-    nitroAddress_ = addressOfIndex(prng_.below(committedBytes_));
-  } while (nitroAddress_ < counter_->first || nitroAddress_ > counter_->last || offLimits(nitroAddress_));
+  auto draw = [this] {
+    uint32_t address;
+    do {
+      address = addressOfIndex(prng_.below(committedBytes_));
+    } while (address < counter_->first || address > counter_->last || offLimits(address));
+    return address;
+  };
+  nitroAddress_ = draw();
   *byteRef(nitroAddress_) = counter_->full;
+  if (!counter_->copy) return;
+  do {
+    copyAddress_ = draw();
+  } while (copyAddress_ == nitroAddress_);
+  *byteRef(copyAddress_) = counter_->full;
 }
 
 bool StandInMemory::offLimits(uint32_t address) const {
@@ -135,6 +145,10 @@ bool StandInMemory::holds(uint32_t address) const {
 }
 
 uint8_t StandInMemory::byteAt(uint32_t address) const { return *byteRef(address); }
+
+int StandInMemory::readCopy() const {
+  return copyAddress_ != 0 && ok() && !offLimits(copyAddress_) ? *byteRef(copyAddress_) : -1;
+}
 
 int StandInMemory::readNitro() const {
   return counter_ && ok() && !offLimits(nitroAddress_) ? *byteRef(nitroAddress_) : -1;
@@ -181,6 +195,7 @@ long StandInMemory::unmapPage(uint32_t address) {
 void StandInMemory::setNitro(int value) {
   if (!counter_ || !ok() || offLimits(nitroAddress_)) return;
   *byteRef(nitroAddress_) = static_cast<uint8_t>(value);
+  if (copyAddress_ != 0) *byteRef(copyAddress_) = static_cast<uint8_t>(value);
   churn();
 }
 
@@ -188,7 +203,9 @@ void StandInMemory::churn() {
   const uint32_t rewrites = committedBytes_ / 100 * counter_->churnPercent;
   for (uint32_t i = 0; i < rewrites; ++i) {
     const uint32_t address = addressOfIndex(prng_.below(committedBytes_));
-    if (address != nitroAddress_ && !offLimits(address)) *byteRef(address) = decoyByte();
+    if (address != nitroAddress_ && address != copyAddress_ && !offLimits(address)) {
+      *byteRef(address) = decoyByte();
+    }
   }
 }
 

@@ -33,6 +33,8 @@ class StandInMemory {
   // The counter; 0 and -1 when the layout has none.
   uint32_t nitroAddress() const { return nitroAddress_; }
   int readNitro() const;
+  // The counter's copy (Counter::copy); -1 when the layout has none.
+  int readCopy() const;
   // The only writes of the counter; both churn the other bytes as well.
   int useNitro();  // one less, not below 0; returns the count it put
   int refill();    // back to full; returns the count it put
@@ -68,6 +70,7 @@ class StandInMemory {
   uint32_t wordSeed_;
   uint32_t committedBytes_ = 0;
   uint32_t nitroAddress_ = 0;
+  uint32_t copyAddress_ = 0;  // 0: no copy
   std::string failure_;
 };
 

@@ -82,7 +82,30 @@ TEST(CandidateHistory, ReportsThatFit) {
     SCOPED_TRACE(c.name);
     CandidateHistory history;
     ASSERT_TRUE(readAll(history, c.reads));
-    EXPECT_EQ(fitsReport(history, c.reported), c.fits);
+    EXPECT_EQ(fitsReport(history, c.reported, kLateReportReads), c.fits);
+  }
+}
+
+// The press before came 2 reads ago: a change seen at its read or before was
+// there for the player to see at that press.
+TEST(CandidateHistory, ALateReportReachesNoFurtherThanThePressBefore) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> reads;
+    bool fits;
+  };
+  // The last three reads: the press before, the watch, this press.
+  const std::vector<Case> cases = {
+      {"changed at this press", {3, 3, 3, 2}, true},
+      {"changed at the watch between", {3, 3, 2, 2}, true},
+      {"changed at the press before", {3, 2, 2, 2}, false},
+      {"changed before the press before", {3, 2, 2, 2, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CandidateHistory history;
+    ASSERT_TRUE(readAll(history, c.reads));
+    EXPECT_EQ(fitsReport(history, 3, 1), c.fits);
   }
 }
 
@@ -108,9 +131,9 @@ TEST(CandidateHistory, TheLocksWriteIsRememberedAsAChange) {
   recordWrite(history, 3);
   EXPECT_EQ(history.last, 3);
   EXPECT_TRUE(recordRead(history, 3));
-  EXPECT_TRUE(fitsReport(history, 2));
-  EXPECT_TRUE(fitsReport(history, 3));
-  EXPECT_FALSE(fitsReport(history, 1));
+  EXPECT_TRUE(fitsReport(history, 2, kLateReportReads));
+  EXPECT_TRUE(fitsReport(history, 3, kLateReportReads));
+  EXPECT_FALSE(fitsReport(history, 1, kLateReportReads));
   EXPECT_FALSE(recordRead(history, 1)) << "after the lock's 3, only 3 or 2";
 }
 

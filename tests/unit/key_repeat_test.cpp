@@ -1,5 +1,5 @@
 // A held hotkey is one press: the repeats the system sends while the key is
-// held are told from new presses by their times.
+// held are told from new presses by their times and the key's state.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,6 +15,7 @@ struct Message {
   int32_t hotkeyId;
   uint32_t timeMs;
   bool repeat;
+  bool keyDown = true;  // as the message is handled
 };
 
 TEST(KeyRepeat, HeldKeysAndNewPresses) {
@@ -43,12 +44,19 @@ TEST(KeyRepeat, HeldKeysAndNewPresses) {
         {kAlt3, 0x00001000u, false}}},
       // The clock's origin is any: the first message is a press even at 0.
       {"first message at time 0", 0, {{kAlt2, 0, false}, {kAlt2, 10, true}}},
+      // Two taps, each let go before its message is handled: two presses,
+      // however close together.
+      {"tapped twice", 5000, {{kAlt3, 5000, false, false}, {kAlt3, 5200, false, false}}},
+      {"held, then let go and tapped at once",
+       5000,
+       {{kAlt3, 5000, false}, {kAlt3, 5660, true}, {kAlt3, 5700, true}, {kAlt3, 5800, false, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TrainerState state;
     for (const Message& message : c.messages) {
-      EXPECT_EQ(isKeyRepeat(state, message.hotkeyId, message.timeMs), message.repeat)
+      EXPECT_EQ(isKeyRepeat(state, message.hotkeyId, message.timeMs, message.keyDown),
+                message.repeat)
           << "message at " << message.timeMs;
     }
   }

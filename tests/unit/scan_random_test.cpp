@@ -154,13 +154,14 @@ TEST_P(RandomLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE("narrowing " + std::to_string(round));
       layout.disturb(memory, state.candidates);
+      // No watch between: a late report reaches only a change the press itself sees.
       const uint8_t reported = layout.chance(2) ? n : layout.count();
       const std::vector<std::optional<uint8_t>> reads =
           referenceReads(memory, kGameRecord, state.candidates);
       CandidateList kept;
       for (size_t c = 0; c < reads.size(); ++c) {
         CandidateHistory& history = histories[state.candidates[c]];
-        if (reads[c] && recordRead(history, *reads[c]) && fitsReport(history, reported)) {
+        if (reads[c] && recordRead(history, *reads[c]) && fitsReport(history, reported, 0)) {
           kept.push_back(state.candidates[c]);
         }
       }

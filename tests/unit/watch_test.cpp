@@ -257,26 +257,55 @@ TEST_F(WatchTest, ALateReportKeepsTheNitro) {
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
+// The player reported 2 when both bytes read 2; a moment later, at 3 after
+// a use and a restart, he reports 3. The byte that left 3 before his last
+// press cannot be what he saw at 3 since: a late report reaches back no
+// further than the press before.
+TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBefore) {
+  for (const int32_t address : {kNitro, kOther}) put(address, 3);
+  ASSERT_EQ(press(kAlt3), 1);
+  put(kNitro, 2);
+  put(kOther, 2);
+  watch();
+  ASSERT_EQ(press(kAlt2), 1);
+  ASSERT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
+  put(kNitro, 1);
+  watch();
+  put(kNitro, 3);
+  watch();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt3), 1);
+  EXPECT_EQ(ui.calls, lockingPassCalls());
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+}
+
 // A game that keeps a copy of its nitro: no press can split the two. Once
-// every read of both has agreed through two changes, both are locked and
-// held at 3; the copy that goes its own way stops alone; once none is left
-// the address is lost.
+// every read of both has agreed through two changes and a press left them
+// both, they are locked together and held at 3; the copy that goes its own
+// way stops alone; once none is left the address is lost.
 TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   for (const int32_t address : {kNitro, kCopy, kOther}) put(address, 3);
   ASSERT_EQ(press(kAlt3), 1);
   watch();
-  put(kNitro, 2);
+  put(kNitro, 2);  // the game's field kOther follows the first use too
   put(kCopy, 2);
+  put(kOther, 2);
   watch();
   ui.calls.clear();
   ASSERT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}))
-      << "one change in step may be chance";
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "3"), "cue PassDoneCue"}));
   put(kNitro, 1);
   put(kCopy, 1);
   watch(2);
   ui.calls.clear();
   ASSERT_EQ(press(kAlt1), 1);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}))
+      << "two changes in step, but this press split the list: it may split it further";
+  put(kNitro, 3);  // a restart
+  put(kCopy, 3);
+  watch();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt3), 1);
   EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue", "timer 时钟2 300",
                              "cue LockedCue", statusCall("locked_copies", "2") + "个地址）"}));
   EXPECT_EQ(statusCall("locked_copies_end"), "status 个地址）");

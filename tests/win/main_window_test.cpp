@@ -354,11 +354,13 @@ class MainWindowWithGameTest : public MainWindowTest {
 
   // The game lowers every other 3 of the range to 2: the next Alt+3 over the
   // five leaves kCounter alone.
+  // To 0: no nitro count falls from 3 to 0 in one step, so neither the watch
+  // nor a press, which keeps a count seen a moment ago, keeps these.
   void lowerEveryThreeButTheCounter() {
     for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
       if (planted.value == 3 && planted.address >= win_stand_in::kScanFirst &&
           planted.address < win_stand_in::kScanEnd && planted.address != kCounter) {
-        ASSERT_TRUE(game_.putByte(planted.address, 2)) << planted.address;
+        ASSERT_TRUE(game_.putByte(planted.address, 0)) << planted.address;
       }
     }
   }
@@ -419,13 +421,13 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   EXPECT_FALSE(played_[2].empty());
   EXPECT_EQ(played_[2], lockingPressBlock());
 
-  // The game spends its nitro; 时钟2 puts 3 back.
+  // The game spends one nitro; 时钟2 puts 3 back.
   {
     const GameHandle handle = memory_.openGame(state_.gameProcess);
-    memory_.writeByte(handle, static_cast<int32_t>(kCounter), 0);
+    memory_.writeByte(handle, static_cast<int32_t>(kCounter), 2);
     memory_.closeGame(handle);
   }
-  ASSERT_EQ(game_.reportedByte(kCounter), 0);
+  ASSERT_EQ(game_.reportedByte(kCounter), 2);
   EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == 3; }, kTickTimeoutMs))
       << "the locked byte is " << testing::PrintToString(game_.reportedByte(kCounter));
   EXPECT_EQ(played_.size(), 3u) << "the lock's writes sound nothing";
@@ -519,6 +521,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     state_.candidates = {static_cast<int32_t>(c.address)};
     state_.candidateCount = 1;
     state_.firstPassPending = 0;
+    state_.sharedHistory = CandidateHistory{};  // nothing read of it yet
     lockNitro(state_, *window_);
     ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(c.address) == kLockValue; }, kTickTimeoutMs));
     const size_t before = played_.size();
@@ -578,7 +581,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   lowerEveryThreeButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs));
-  ASSERT_TRUE(game_.putByte(kCounter, 0));
+  ASSERT_TRUE(game_.putByte(kCounter, 2));  // one used
   ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == kLockValue; }, kTickTimeoutMs));
 
   press(window, state_.hotkeyIdNewSearch);
@@ -590,9 +593,10 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   pumpUntil([] { return false; }, kQuietMs);
   EXPECT_EQ(game_.reportedByte(kCounter), 0) << "the lock wrote after the new search";
 
-  // The next press reads the whole range: the 2s the game holds now.
+  // The next press reads the whole range: the 2s the game holds now, the
+  // stand-in's two (its lowered 3s and the counter hold 0).
   press(window, state_.hotkeyId2);
-  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"6"); }, kTickTimeoutMs))
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"2"); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "engine/detection.h"
 #include "engine/hotkey_pass.h"
@@ -10,6 +12,7 @@
 #include "engine/readable_memory.h"
 #include "engine/scan.h"
 #include "engine/scoped_game_handle.h"
+#include "engine/watch.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "platform/process_times.h"
@@ -440,6 +443,96 @@ TEST_F(EngineOverStandInTest, LockTickWritesThreeIntoTheStandIn) {
   EXPECT_TRUE(ui.statuses.empty());
   EXPECT_TRUE(ui.cues.empty());
   EXPECT_TRUE(ui.periods.empty()) << "the lock keeps running";
+}
+
+// Every read the engine asks of the platform, passed on to it.
+class ReadRecordingMemory final : public GameMemory {
+ public:
+  explicit ReadRecordingMemory(GameMemory& memory) : memory_(memory) {}
+
+  // {address, size} of every readByte and readBlock.
+  std::vector<std::pair<uint32_t, uint32_t>> reads;
+
+  GameHandle openGame(const ProcessRecord& game) override { return memory_.openGame(game); }
+  void closeGame(GameHandle handle) override { memory_.closeGame(handle); }
+  std::optional<uint8_t> readByte(GameHandle handle, int32_t address) override {
+    reads.emplace_back(static_cast<uint32_t>(address), 1);
+    return memory_.readByte(handle, address);
+  }
+  bool writeByte(GameHandle handle, int32_t address, uint8_t value) override {
+    return memory_.writeByte(handle, address, value);
+  }
+  size_t readBlock(GameHandle handle, uint32_t address, uint8_t* out, size_t size) override {
+    reads.emplace_back(address, static_cast<uint32_t>(size));
+    return memory_.readBlock(handle, address, out, size);
+  }
+  std::optional<MemoryRegion> queryRegion(GameHandle handle, uint32_t address) override {
+    return memory_.queryRegion(handle, address);
+  }
+
+ private:
+  GameMemory& memory_;
+};
+
+// Wine reads no-access and guard pages of another process, where Windows
+// fails the read, and on Windows a read of a guard page takes its guard off:
+// neither is ever asked for, by the first pass, the narrowing, the watch or
+// the lock, whose candidates here lie on such pages and beside them.
+TEST_F(EngineOverStandInTest, NoReadIsAskedOfNoAccessOrGuardPages) {
+  ReadRecordingMemory recording(memory_);
+  const stand_in::Span forbidden[] = {win_stand_in::kNoAccess[0], win_stand_in::kGuard[0]};
+  const auto expectNoneForbidden = [&](const char* step) {
+    EXPECT_FALSE(recording.reads.empty()) << step << " read nothing";
+    for (const auto& [address, size] : recording.reads) {
+      for (const stand_in::Span& span : forbidden) {
+        EXPECT_TRUE(address + size <= span.base || address >= span.end())
+            << step << ": a read of " << size << " bytes at 0x" << std::hex << address
+            << " reaches the page at 0x" << span.base;
+      }
+    }
+    recording.reads.clear();
+  };
+  for (const uint8_t n : {1, 2, 3}) {
+    TrainerState state = stateFor(record_);
+    firstPass(state, recording, n);
+    expectNoneForbidden("first pass");
+  }
+
+  constexpr int32_t kBeside = win_stand_in::kReadWritePage + 0x10;
+  {
+    const ScopedGameHandle game(memory_, record_);
+    ASSERT_TRUE(memory_.writeByte(game.handle(), kBeside, 2));
+  }
+  const CandidateList onAndBeside = {kBeside,
+                                     static_cast<int32_t>(win_stand_in::kNoAccess[0].base + 0x10),
+                                     static_cast<int32_t>(win_stand_in::kGuard[0].base + 0x10)};
+  TrainerState state = stateFor(record_);
+  state.firstPassPending = 0;
+  state.candidates = onAndBeside;
+  state.candidateCount = 3;
+  onWatchTick(state, recording);
+  expectNoneForbidden("watch");
+  EXPECT_EQ(state.candidates, CandidateList{kBeside}) << "what cannot be read is no candidate";
+
+  state.candidates = onAndBeside;
+  state.candidateCount = 3;
+  state.candidateHistory.clear();
+  narrowPass(state, recording, 2);
+  expectNoneForbidden("narrowing");
+  EXPECT_EQ(state.candidates, CandidateList{kBeside});
+
+  state.candidates = onAndBeside;
+  state.candidateCount = 3;
+  state.candidateHistory.clear();
+  RecordingTrainerUi ui;
+  onLockTick(state, ui, recording);
+  expectNoneForbidden("lock");
+  EXPECT_EQ(state.candidates, CandidateList{kBeside});
+  EXPECT_EQ(standIn_.reportedByte(static_cast<uint32_t>(kBeside)), kLockValue);
+  const ScopedGameHandle game(memory_, record_);
+  const std::optional<MemoryRegion> guard = memory_.queryRegion(game.handle(), win_stand_in::kGuard[0].base);
+  ASSERT_TRUE(guard.has_value());
+  EXPECT_FALSE(guard->readable) << "still a guard page";
 }
 
 // What a tick that could not open the game tells and keeps: the no-access
