@@ -46,7 +46,8 @@ void startState(TrainerState& state, TrainerUi& ui) {
 
 void pressHotkey(TrainerState& state, TrainerUi& ui, GameMemory& memory, int32_t hotkeyId,
                  int64_t nowMs) {
-  if (isKeyRepeat(state, hotkeyId, static_cast<uint32_t>(nowMs))) return;
+  // The player taps each key: it is up again by the time the message is handled.
+  if (isKeyRepeat(state, hotkeyId, static_cast<uint32_t>(nowMs), false)) return;
   runHotkeyPass(state, ui, memory, hotkeyId);
 }
 
