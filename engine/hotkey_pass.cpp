@@ -5,12 +5,14 @@
 #include "engine/lock.h"
 #include "engine/new_search.h"
 #include "engine/scan.h"
+#include "engine/scoped_game_handle.h"
 #include "resources/texts.h"
 
 void initPassState(TrainerState& state) {
   state.scanLength = kScanLength;
   state.firstPassPending = 1;
   state.candidateCount = 0;
+  state.searchPassCount = 0;
   state.gameFound = 0;
   state.passBusy = 0;
 }
@@ -31,7 +33,9 @@ uint8_t reportedCount(const TrainerState& state, int32_t hotkeyId) {
 // One count press on a found game: true when its pass could open the game.
 bool runPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, uint8_t n) {
   if (state.firstPassPending == 0 && !state.candidates.empty()) {
-    return narrowPass(state, memory, n);
+    if (!narrowPass(state, memory, n)) return false;
+    ++state.searchPassCount;
+    return true;
   }
   const bool searchedBefore = state.firstPassPending == 0;
   if (!firstPass(state, memory, n)) return false;
@@ -39,7 +43,46 @@ bool runPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, uint8_t n) 
   // address a pass removed must not write into the first new candidate.
   if (searchedBefore) stopLock(state, ui);
   state.firstPassPending = 0;
+  state.searchPassCount = 1;
   return true;
+}
+
+// What a carried-out pass tells the user. One candidate, or copies of the
+// nitro (lockCopies), engage the lock, whose status is the pass's only one: a
+// count shown first would be replaced at once. No candidate is a search that
+// collapsed, which sounds like a failure, not like progress.
+void reportPass(TrainerState& state, TrainerUi& ui, bool lockCopies) {
+  if (state.candidateCount == 1 || lockCopies) {
+    ui.playCue(Cue::PassDoneCue);
+    lockNitro(state, ui);
+    return;
+  }
+  std::string status(texts::kPassNumberBefore);
+  status += std::to_string(state.searchPassCount);
+  status += texts::kPassNumberAfter;
+  if (state.candidateCount == 0) {
+    status += texts::kNoResultsLeft;
+    ui.showStatus(status);
+    ui.playCue(Cue::FailedCue);
+    return;
+  }
+  status += texts::kResultsFound;
+  status += std::to_string(state.candidateCount);
+  ui.showStatus(status);
+  ui.playCue(Cue::PassDoneCue);
+}
+
+// The new-search key forgets the search whether or not the game may be
+// read; where it may not, the user still needs to hear why no press works.
+void startNewSearch(TrainerState& state, TrainerUi& ui, GameMemory& memory) {
+  forgetSearch(state, ui);
+  if (ScopedGameHandle(memory, state.gameProcess).isOpen()) {
+    ui.showStatus(texts::kSearchCleared);
+    ui.playCue(Cue::PassDoneCue);
+  } else {
+    ui.showStatus(texts::kNoGameAccess);
+    ui.playCue(Cue::FailedCue);
+  }
 }
 
 }  // namespace
@@ -55,22 +98,16 @@ int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
   state.passBusy = 1;
 
   if (hotkeyId != 0 && hotkeyId == state.hotkeyIdNewSearch) {
-    forgetSearch(state, ui);
-    ui.showStatus(texts::kSearchCleared);
-    ui.playCue(Cue::PassDoneCue);
+    startNewSearch(state, ui, memory);
   } else if (const uint8_t n = reportedCount(state, hotkeyId); n != 0) {
     const int32_t before = state.candidateCount;
     if (!runPass(state, ui, memory, n)) {
       ui.showStatus(texts::kNoGameAccess);
       ui.playCue(Cue::FailedCue);
     } else {
-      std::string status(texts::kResultsFound);
-      status += std::to_string(state.candidateCount);
-      ui.showStatus(status);
-      ui.playCue(Cue::PassDoneCue);
       // Copies are locked once a press could split them no further.
       const bool unsplit = state.candidateCount == before;
-      if (state.candidateCount == 1 || (unsplit && readsAgreeOnCopies(state))) lockNitro(state, ui);
+      reportPass(state, ui, unsplit && readsAgreeOnCopies(state));
     }
   }
 

@@ -11,5 +11,6 @@ void forgetSearch(TrainerState& state, TrainerUi& ui) {
   state.candidateHistory = std::vector<CandidateHistory>{};
   state.sharedHistory = CandidateHistory{};
   state.candidateCount = 0;
+  state.searchPassCount = 0;
   state.firstPassPending = 1;
 }

@@ -25,3 +25,8 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
 bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   return narrowPassWith<EngineParts>(state, memory, n);
 }
+
+bool watchPass(TrainerState& state, GameMemory& memory) {
+  return sweepCandidatesWith<EngineParts>(state, memory,
+                                          [](const CandidateHistory&) { return true; });
+}

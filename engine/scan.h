@@ -18,3 +18,7 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n);
 // byte reads n, or read n just before a change a moment ago, and all their
 // reads fit a nitro count.
 bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n);
+
+// The watch's read (watch.h): drops every candidate whose byte cannot be read
+// or no longer fits a nitro count, whatever count it holds.
+bool watchPass(TrainerState& state, GameMemory& memory);

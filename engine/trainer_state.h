@@ -35,9 +35,10 @@ struct ProcessRecord {
 // lost its address.
 enum class Cue { PassDoneCue, LockedCue, FailedCue };
 
-// The timers, by the names of their form controls: 时钟1 looks for the game,
-// 时钟2 holds the locked byte, 时钟3 watches the candidates between presses.
-enum class Timer { 时钟1 = 1, 时钟2 = 2, 时钟3 = 3 };
+// The engine's timers, by the names of their form controls: 时钟1 looks for
+// the game, 时钟2 holds the locked byte, 时钟4 watches the candidates between
+// presses. (时钟3 is the window's own: it retries hotkeys held elsewhere.)
+enum class Timer { 时钟1 = 1, 时钟2 = 2, 时钟4 = 4 };
 
 // What the engine needs from the window.
 class TrainerUi {
@@ -117,6 +118,10 @@ struct TrainerState {
   // forgotten (the game exited, the lock lost its address, a new search).
   int32_t firstPassPending = 0;
   int32_t candidateCount = 0;  // equals candidates.size() after every pass
+  // Passes carried out in the current search, its first pass being 1; 0
+  // before it. Shown beside each result, so that a press that leaves the
+  // count unchanged still shows that it landed.
+  int32_t searchPassCount = 0;
   int32_t gameFound = 0;  // 1 from detection until the game's exit
   int32_t passBusy = 0;
   int32_t hotkeyId1 = 0;  // 0: the Alt+1 registration failed

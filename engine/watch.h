@@ -1,4 +1,4 @@
-// Watching the candidates between presses: each tick of 时钟3 reads them all
+// Watching the candidates between presses: each tick of 时钟4 reads them all
 // and drops those whose byte moves in a way a nitro count cannot, so that
 // the next press starts from fewer. The watch shows nothing; the next press
 // reports what is left, and only a press engages the lock.
@@ -7,7 +7,8 @@
 // memory may do the same with a clock of its own):
 //   - onDetectionTick every kDetectPeriodMs (detection.h) until the game is found;
 //   - runHotkeyPass for each press (hotkey_pass.h), after isKeyRepeat
-//     (key_repeat.h) has let it through;
+//     (key_repeat.h) has let it through (a caller whose presses are never
+//     held keys may leave that out);
 //   - onWatchTick every kWatchPeriodMs, from start-up on; it does nothing
 //     while there is nothing to watch or the lock holds the candidates;
 //   - onLockTick every kLockPeriodMs while the engine keeps 时钟2 running
@@ -21,10 +22,7 @@
 // sees at most one move; 4 reads a second over a few pages cost little.
 inline constexpr int32_t kWatchPeriodMs = 250;
 
-// Handler of every 时钟3 tick. A tick that cannot open the game drops
-// nothing; the next read is then held only to the range of a count.
+// Handler of every 时钟4 tick: one watchPass (scan.h). A tick that cannot open
+// the game drops nothing; the next read is then held only to the range of a
+// count.
 void onWatchTick(TrainerState& state, GameMemory& memory);
-
-// Reads every candidate once, as a tick does, dropping those whose byte no
-// longer fits a nitro count. False when the game could not be opened.
-bool watchCandidates(TrainerState& state, GameMemory& memory);

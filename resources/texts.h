@@ -6,12 +6,18 @@
 namespace texts {
 
 extern const std::string_view kWindowCaption;
-extern const std::string_view kHelpText;  // fourteen lines joined by CR LF
+// Sixteen lines joined by CR LF; the last one names the version of project().
+extern const std::string_view kHelpText;
 
 extern const std::string_view kGameNotRunning;          // initial status line
 extern const std::string_view kGameNotRunningOnHotkey;  // hotkey before detection
 extern const std::string_view kGameRunning;
 extern const std::string_view kResultsFound;  // followed by the count
+// Before a pass's result: its number in the search between these two.
+extern const std::string_view kPassNumberBefore;
+extern const std::string_view kPassNumberAfter;
+// The result of a pass that left no candidate: the next press searches anew.
+extern const std::string_view kNoResultsLeft;
 extern const std::string_view kNitroLocked;
 // Copies of the nitro locked together: this, their count, kNitroLockedCopiesEnd.
 extern const std::string_view kNitroLockedCopies;
@@ -29,5 +35,16 @@ extern const std::string_view kHotkeyAlt1Failed;
 extern const std::string_view kHotkeyAlt2Failed;
 extern const std::string_view kHotkeyAlt3Failed;
 extern const std::string_view kHotkeyNewSearchFailed;
+
+// The line that says which hotkeys work: kHotkeysWorking and the names of
+// the registered ones, then, while any is held by another program,
+// kHotkeysTaken and theirs; kHotkeysNone stands for an empty list.
+extern const std::string_view kHotkeyAlt1Name;
+extern const std::string_view kHotkeyAlt2Name;
+extern const std::string_view kHotkeyAlt3Name;
+extern const std::string_view kHotkeyNewSearchName;
+extern const std::string_view kHotkeysWorking;
+extern const std::string_view kHotkeysTaken;
+extern const std::string_view kHotkeysNone;
 
 }  // namespace texts

@@ -86,3 +86,46 @@ wine_env_enter() {
 wine_set_log_pixels() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
+
+# The releases CHANGELOG.md records: each released version's section names
+# the commit it was built from and the SHA-256 of the zip and of the exe, as
+#   Built from commit `<40 hex digits>`.
+#   | `veltrane-<version>-win32.zip` | ... | `<64 hex digits>` |
+#   | `veltrane.exe` | ... | `<64 hex digits>` |
+
+# changelog_section CHANGELOG VERSION: the lines of VERSION's section.
+changelog_section() {
+  awk -v header="## [$2]" '/^## \[/ { inside = index($0, header) == 1 } inside' "$1"
+}
+
+# changelog_release CHANGELOG VERSION: prints "COMMIT ZIP_SHA256 EXE_SHA256"
+# of VERSION; fails when its section lacks any of them.
+changelog_release() {
+  local section commit zip exe
+  section=$(changelog_section "$1" "$2")
+  # Each lookup may find nothing: the check below says so.
+  commit=$(grep -oE 'commit `[0-9a-f]{40}`' <<<"$section" | head -n 1 |
+    grep -oE '[0-9a-f]{40}') || true
+  zip=$(grep -F "\`veltrane-$2-win32.zip\`" <<<"$section" | grep -oE '`[0-9a-f]{64}`' |
+    head -n 1 | tr -d '`') || true
+  exe=$(grep -F '`veltrane.exe`' <<<"$section" | grep -oE '`[0-9a-f]{64}`' |
+    head -n 1 | tr -d '`') || true
+  [ -n "$commit" ] && [ -n "$zip" ] && [ -n "$exe" ] || return 1
+  echo "$commit $zip $exe"
+}
+
+# changelog_versions CHANGELOG: the versions with a section, newest first
+# (not [Unreleased]).
+changelog_versions() {
+  grep -oE '^## \[[0-9][^]]*\]' "$1" | sed 's/^## \[//; s/\]$//'
+}
+
+# changelog_newest_release CHANGELOG: the newest version whose section
+# records its release.
+changelog_newest_release() {
+  local version
+  for version in $(changelog_versions "$1"); do
+    changelog_release "$1" "$version" >/dev/null && { echo "$version"; return 0; }
+  done
+  return 1
+}

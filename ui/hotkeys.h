@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/trainer_state.h"
@@ -18,6 +19,7 @@ struct HotkeyRow {
   UINT virtualKey;  // the top-row digit keys' codes are their characters
   int32_t TrainerState::*storedIn;  // where the identifier is stored, 0 on failure
   const std::string_view* failureText;  // the message box when registration fails
+  const std::string_view* name;  // as the line of working keys names it
 };
 
 #ifndef MOD_NOREPEAT
@@ -30,12 +32,26 @@ struct HotkeyRow {
 // system has it (Windows 7 on; Vista refuses it, and each row is then
 // registered without it), and isKeyRepeat where it is ignored (Wine).
 inline constexpr std::array<HotkeyRow, 4> kHotkeyRows = {{
-    {1, MOD_ALT | MOD_NOREPEAT, '1', &TrainerState::hotkeyId1, &texts::kHotkeyAlt1Failed},
-    {2, MOD_ALT | MOD_NOREPEAT, '2', &TrainerState::hotkeyId2, &texts::kHotkeyAlt2Failed},
-    {3, MOD_ALT | MOD_NOREPEAT, '3', &TrainerState::hotkeyId3, &texts::kHotkeyAlt3Failed},
+    {1, MOD_ALT | MOD_NOREPEAT, '1', &TrainerState::hotkeyId1, &texts::kHotkeyAlt1Failed,
+     &texts::kHotkeyAlt1Name},
+    {2, MOD_ALT | MOD_NOREPEAT, '2', &TrainerState::hotkeyId2, &texts::kHotkeyAlt2Failed,
+     &texts::kHotkeyAlt2Name},
+    {3, MOD_ALT | MOD_NOREPEAT, '3', &TrainerState::hotkeyId3, &texts::kHotkeyAlt3Failed,
+     &texts::kHotkeyAlt3Name},
     {4, MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, 'N', &TrainerState::hotkeyIdNewSearch,
-     &texts::kHotkeyNewSearchFailed},
+     &texts::kHotkeyNewSearchFailed, &texts::kHotkeyNewSearchName},
 }};
+
+// How often a key that another program held is tried again. A registration
+// costs next to nothing, and a second is less than a player takes to close
+// the other program and get back into the race, so a key given back works by
+// the time it is pressed.
+inline constexpr UINT kHotkeyRetryPeriodMs = 1000;
+
+// Which keys work and which another program holds, in code page 936, by row:
+// kHotkeysWorking and the names of the registered rows (kHotkeysNone for
+// none), then, if any failed, kHotkeysTaken and theirs.
+std::string workingHotkeysLine(const std::array<bool, kHotkeyRows.size()>& registered);
 
 // Owns the registrations of one window and releases them.
 class HotkeyRegistrations {
@@ -46,15 +62,24 @@ class HotkeyRegistrations {
   HotkeyRegistrations& operator=(const HotkeyRegistrations&) = delete;
 
   // Registers every row on owner and stores each identifier, or 0, in state.
-  // A failure does not stop the rows after it; only the first one is shown,
-  // in a modal message box, before this returns.
+  // A failure does not stop the rows after it.
   void registerHotkeys(TrainerState& state, HWND owner);
+  // Shows the first row that failed in a modal message box, and returns once
+  // it is dismissed; shows nothing when every row is registered.
+  void reportFirstFailure() const;
+  // Registers again each row that failed, storing its identifier in state
+  // once it succeeds; true when one did.
+  bool retryFailed(TrainerState& state);
+  bool allRegistered() const;
+  std::string workingLine() const { return workingHotkeysLine(registered_); }
   // Releases the registrations that succeeded; the window must still exist.
   void releaseAll();
 
  private:
   HWND owner_ = nullptr;
   std::array<bool, kHotkeyRows.size()> registered_{};
+
+  bool registerRow(TrainerState& state, size_t row);
 };
 
 // Handler of WM_HOTKEY: answers the message's identifier with a hotkey pass

@@ -8,6 +8,7 @@
 #include "ui/cues.h"
 #include "ui/display_dpi.h"
 #include "ui/gbk_text.h"
+#include "ui/icon_resource.h"
 #include "ui/screen_dc.h"
 
 namespace {
@@ -64,7 +65,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  // The program's own icon, at the sizes of a large and of a small icon.
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VELTRANE));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hbrBackground = GetSysColorBrush(kBackgroundColor);
   windowClass.lpszClassName = kWindowClass;
   return RegisterClassExW(&windowClass) != 0;
@@ -86,7 +91,7 @@ bool MainWindow::create(HINSTANCE instance, int showCommand) {
   if (!registerWindowClass(instance, windowProc)) return false;
   const WindowPlacement& place = kMainWindowPlacement;
   // windowProc stores this object in the window at WM_NCCREATE, and WM_CREATE
-  // builds the labels and starts 时钟1 and 时钟3.
+  // builds the labels and starts 时钟1 and 时钟4.
   CreateWindowExW(0, kWindowClass, fromGbk(texts::kWindowCaption).c_str(), kWindowStyle,
                   place.left, place.top, place.width, place.height, nullptr, nullptr, instance,
                   this);
@@ -97,9 +102,23 @@ bool MainWindow::create(HINSTANCE instance, int showCommand) {
 }
 
 void MainWindow::onWindowCreated() {
-  hotkeys_.registerHotkeys(state_, window_);
+  // The state first, so that detection runs while the failure box is open
+  // and the status line is right when the box is dismissed.
   initPassState(state_);
   started_ = true;
+  hotkeys_.registerHotkeys(state_, window_);
+  showWorkingHotkeys();
+  if (!hotkeys_.allRegistered()) SetTimer(window_, kHotkeyRetryTimerId, kHotkeyRetryPeriodMs, nullptr);
+  hotkeys_.reportFirstFailure();
+}
+
+void MainWindow::onHotkeyRetryTick() {
+  if (hotkeys_.retryFailed(state_)) showWorkingHotkeys();
+  if (hotkeys_.allRegistered()) KillTimer(window_, kHotkeyRetryTimerId);
+}
+
+void MainWindow::showWorkingHotkeys() {
+  SetWindowTextW(label(Label::标签4), fromGbk(hotkeys_.workingLine()).c_str());
 }
 
 void MainWindow::reportGameExit() {
@@ -185,7 +204,7 @@ bool MainWindow::onCreate() {
   place(window_, layout.window);
   setTimerPeriod(Timer::时钟1, kDetectPeriodMs);
   // The watch ticks for the whole run; a tick with nothing to watch returns.
-  setTimerPeriod(Timer::时钟3, kWatchPeriodMs);
+  setTimerPeriod(Timer::时钟4, kWatchPeriodMs);
   return true;
 }
 
@@ -199,6 +218,9 @@ void MainWindow::onTimer(WPARAM timerId) {
       break;
     case kWatchTimerId:
       if (started_) onWatchTick(state_, memory_);
+      break;
+    case kHotkeyRetryTimerId:
+      onHotkeyRetryTick();
       break;
   }
   cues_.playRequested();
@@ -239,6 +261,7 @@ void MainWindow::onDestroy() {
   KillTimer(window_, kDetectionTimerId);
   KillTimer(window_, kLockTimerId);
   KillTimer(window_, kWatchTimerId);
+  KillTimer(window_, kHotkeyRetryTimerId);
   // Closing the window ends the program.
   PostQuitMessage(0);
 }

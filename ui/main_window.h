@@ -19,9 +19,9 @@
 // ui/layout_scaling.h), with a label made taller where its text needs it.
 
 // The main window's outer rectangle, in screen pixels.
-inline constexpr WindowPlacement kMainWindowPlacement = {50, 50, 380, 250};
+inline constexpr WindowPlacement kMainWindowPlacement = {50, 50, 380, 298};
 
-enum class Label { 标签1, 标签2, 标签3 };
+enum class Label { 标签1, 标签2, 标签3, 标签4 };
 
 struct LabelRow {
   Label label;
@@ -30,15 +30,20 @@ struct LabelRow {
   const std::string_view* initialText;  // nullptr: the label starts empty
 };
 
-inline constexpr std::array<LabelRow, 3> kLabelRows = {{
-    {Label::标签1, {8, 8, 352, 184}, RGB(0, 0, 0), &texts::kHelpText},
-    {Label::标签2, {8, 192, 360, 24}, RGB(255, 0, 0), &texts::kGameNotRunning},  // status line
-    {Label::标签3, {296, 0, 72, 32}, RGB(0, 0, 0), nullptr},  // holds the hotkeys only
+inline constexpr std::array<LabelRow, 4> kLabelRows = {{
+    {Label::标签1, {8, 8, 352, 212}, RGB(0, 0, 0), &texts::kHelpText},
+    {Label::标签2, {8, 220, 360, 24}, RGB(255, 0, 0), &texts::kGameNotRunning},  // status line
+    {Label::标签3, {296, 0, 72, 32}, RGB(0, 0, 0), nullptr},  // empty
+    // Which hotkeys work; filled in at start-up and whenever a key comes back.
+    {Label::标签4, {8, 244, 360, 20}, RGB(0, 0, 0), nullptr},
 }};
 
 inline constexpr UINT kDetectionTimerId = static_cast<UINT>(Timer::时钟1);
 inline constexpr UINT kLockTimerId = static_cast<UINT>(Timer::时钟2);
-inline constexpr UINT kWatchTimerId = static_cast<UINT>(Timer::时钟3);
+// 时钟3: tries the hotkeys another program held again, while any is missing.
+inline constexpr UINT kHotkeyRetryTimerId = 3;
+// 时钟4: the watch over the candidates between presses (engine/watch.h).
+inline constexpr UINT kWatchTimerId = static_cast<UINT>(Timer::时钟4);
 
 class MainWindow final : public TrainerUi {
  public:
@@ -53,11 +58,11 @@ class MainWindow final : public TrainerUi {
   // The class name a second copy of the program looks for.
   static const wchar_t* className();
 
-  // Creates and shows the window and its labels and starts 时钟1 and 时钟3. False when
+  // Creates and shows the window and its labels and starts 时钟1 and 时钟4. False when
   // the window could not be created.
   bool create(HINSTANCE instance, int showCommand);
-  // Start-up once the window exists: the hotkeys (and their failure box),
-  // then the pass state.
+  // Start-up once the window exists: the pass state, then the hotkeys and
+  // their failure box, behind which detection already runs.
   void onWindowCreated();
   // The message loop saw the held game's process exit: tells the engine.
   void reportGameExit();
@@ -75,6 +80,8 @@ class MainWindow final : public TrainerUi {
 
   bool onCreate();
   void onTimer(WPARAM timerId);
+  void onHotkeyRetryTick();
+  void showWorkingHotkeys();
   LRESULT onCtlColorStatic(HDC dc, HWND control);
   LRESULT onDpiChanged(UINT dpi, const RECT& suggested);
   void onDestroy();
@@ -88,8 +95,7 @@ class MainWindow final : public TrainerUi {
   HotkeyRegistrations hotkeys_;
   // Cues asked for by an engine handler sound once it has returned.
   CuePlayer cues_;
-  // 时钟1 and 时钟3 ticks before start-up has finished are dropped: a game detected
-  // while the hotkey failure box is open would otherwise be forgotten again
-  // by initPassState.
+  // 时钟1 and 时钟4 ticks before initPassState are dropped: a game they
+  // detected would be forgotten again by it.
   bool started_ = false;
 };

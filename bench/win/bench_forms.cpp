@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     state.gameProcess = target;
     state.candidates = candidates;
     state.candidateCount = static_cast<int32_t>(candidates.size());
+    // One history per candidate, as the watch leaves them before a press.
+    state.candidateHistory.assign(candidates.size(), CandidateHistory{});
     return state;
   };
   size_t order[kBuildCount];

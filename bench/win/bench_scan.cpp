@@ -332,6 +332,8 @@ int main(int argc, char** argv) {
     TrainerState start = stateFor(*target);
     start.candidates = spreadOver(spans, count);
     start.candidateCount = static_cast<int32_t>(start.candidates.size());
+    // One history per candidate, as the watch leaves them before the press.
+    start.candidateHistory.assign(start.candidates.size(), CandidateHistory{});
     d.count = start.candidates.size();
     const std::vector<AddressRange> runs = pagesHolding(start.candidates);
     d.readCount = runs.size();
@@ -370,16 +372,18 @@ int main(int argc, char** argv) {
     narrowings.push_back(std::move(d));
   }
 
-  // W: one tick of the watch over the first pass's candidates, and over as
-  // many as a second press may leave. The target's bytes do not change, so
-  // every tick keeps them all; the start has been watched once already, as
-  // every tick after the first finds it.
+  // W: one tick of the watch over the first pass's candidates, and over one
+  // in fifty of them, as many as a second press may leave. The target's
+  // bytes do not change, so every tick keeps them all; the start has been
+  // watched once already, as every tick after the first finds it.
+  CandidateList someFound;
+  for (size_t i = 0; i < firstPassResult.size(); i += 50) someFound.push_back(firstPassResult[i]);
   struct Watched {
     TrainerState start;
     Samples tick;
   };
   std::vector<Watched> watched;
-  for (const CandidateList& list : {firstPassResult, spreadOver(spans, 1000)}) {
+  for (const CandidateList& list : {firstPassResult, someFound}) {
     Watched w{stateFor(*target), {}};
     w.start.gameFound = 1;
     w.start.candidates = list;
@@ -552,6 +556,7 @@ int main(int argc, char** argv) {
     TrainerState state = stateFor(*target);
     state.candidates = d.start;
     state.candidateCount = static_cast<int32_t>(d.start.size());
+    state.candidateHistory.assign(d.start.size(), CandidateHistory{});
     printBreakdown(key, state, memory, reps,
                    [](TrainerState& s, GameMemory& m) { narrowPass(s, m, kValue); });
   }

@@ -123,6 +123,7 @@ JsonLine toolWindows(const Args&) {
                  .field("pid", static_cast<int64_t>(window.pid))
                  .field("visible", window.visible)
                  .field("iconic", IsIconic(window.hwnd) != FALSE)
+                 .raw("rect", rectJson(window.rect))
                  .str());
   }
   return JsonLine().raw("windows", list.str());

@@ -18,10 +18,24 @@ GAME_CAPTION = "NFS11 stand-in"
 GAME_IMAGE = "nfs.dat"
 
 
-def read_expected_texts(path=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                                          "support", "expected_texts.txt")):
+_SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def project_version(cmake_lists=os.path.join(_SOURCE_ROOT, "CMakeLists.txt")):
+    """The version of project() in the top-level CMakeLists.txt, where it is stated once."""
+    with open(cmake_lists, encoding="utf-8") as file:
+        found = re.search(r"^project\(veltrane VERSION ([0-9.]+)", file.read(), re.MULTILINE)
+    if not found:
+        raise ValueError(f"no project(veltrane VERSION ...) in {cmake_lists}")
+    return found.group(1)
+
+
+def read_expected_texts(path=os.path.join(_SOURCE_ROOT, "tests", "support", "expected_texts.txt"),
+                        version=None):
     """The texts of tests/support/expected_texts.txt: name | text, a name on
-    several lines naming those lines joined by CR LF."""
+    several lines naming those lines joined by CR LF; {version} reads as the
+    project's version."""
+    version = project_version() if version is None else version
     lines = {}
     with open(path, encoding="utf-8", newline="") as file:
         for number, line in enumerate(file, 1):
@@ -31,7 +45,7 @@ def read_expected_texts(path=os.path.join(os.path.dirname(os.path.abspath(__file
             name, bar, text = line.partition("|")
             if not bar:
                 raise ValueError(f"{path}:{number}: no '|' in {line!r}")
-            lines.setdefault(name.rstrip(" "), []).append(text)
+            lines.setdefault(name.rstrip(" "), []).append(text.replace("{version}", version))
     return {name: "\r\n".join(parts) for name, parts in lines.items()}
 
 
@@ -42,30 +56,45 @@ NOT_RUNNING = _TEXTS["not_running"]
 NOT_RUNNING_ON_HOTKEY = _TEXTS["not_running_on_hotkey"]
 RUNNING = _TEXTS["running"]
 RESULTS_PREFIX = _TEXTS["results_found"]
+PASS_NUMBER_BEFORE = _TEXTS["pass_number_before"]
+PASS_NUMBER_AFTER = _TEXTS["pass_number_after"]
+NO_RESULTS_LEFT = _TEXTS["no_results_left"]
 LOCKED = _TEXTS["locked"]
 LOCKED_COPIES, LOCKED_COPIES_END = _TEXTS["locked_copies"], _TEXTS["locked_copies_end"]
 NO_ACCESS = _TEXTS["no_access"]
 ADDRESS_LOST = _TEXTS["address_lost"]
 SEARCH_CLEARED = _TEXTS["search_cleared"]
 HOTKEY_FAILED = [_TEXTS[f"hotkey_failed_{n}"] for n in (1, 2, 3)]
+HOTKEY_NAMES = [_TEXTS[f"hotkey_name_{n}"] for n in ("1", "2", "3", "new")]
+HOTKEYS_WORKING = _TEXTS["hotkeys_working"]
+HOTKEYS_TAKEN = _TEXTS["hotkeys_taken"]
 NEW_SEARCH_KEY = "ctrl+alt+n"
 
 # Client-area rectangles (left, top, width, height) by which the labels are told apart.
 # Typed here as the player sees them, not read from ui/main_window.h, so that a moved label fails.
 LABEL_RECTS = {
-    "标签1": (8, 8, 352, 184),
-    "标签2": (8, 192, 360, 24),
+    "标签1": (8, 8, 352, 212),
+    "标签2": (8, 220, 360, 24),
     "标签3": (296, 0, 72, 32),
+    "标签4": (8, 244, 360, 20),
 }
 
 FULL_NITRO = 3
 LOCK_PERIOD_MS = 300
+# The tool takes a message of the key pressed last, less than this after it and
+# with the key still down, for the key held (engine/key_repeat.h): a player
+# pressing the same key again waits at least this long.
+KEY_REPEAT_GAP_S = 1.0
 
 # The stand-in's guard and no-access pages (tests/e2e/e2e_stand_in_layout.h),
 # as (first address, size); no read of them may be asked for.
 FORBIDDEN_SPANS = [(0x02838000, 0x2000), (0x0283C000, 0x1000)]
 
-_RESULT = re.compile(re.escape(RESULTS_PREFIX) + r"(0|[1-9][0-9]*)")
+# "第3次：找到结果：937", or "第3次：找到结果：0，按热键将重新查找" for none left. A
+# count of 1 is never shown: the pass that leaves one address shows the lock.
+_RESULT = re.compile(re.escape(PASS_NUMBER_BEFORE) + r"([1-9][0-9]*)" + re.escape(PASS_NUMBER_AFTER)
+                     + "(?:" + re.escape(RESULTS_PREFIX) + r"([2-9]|[1-9][0-9]+)|"
+                     + re.escape(NO_RESULTS_LEFT) + ")")
 
 
 class Failure(Exception):
@@ -77,10 +106,23 @@ def locked_copies_status(count):
     return f"{LOCKED_COPIES}{count}{LOCKED_COPIES_END}"
 
 
-def result_count(status):
-    """The count of a "找到结果：N" status, or None for any other text."""
+def pass_result(status):
+    """(the pass's number in its search, the count) of a pass's status, or None
+    for any other text."""
     match = _RESULT.fullmatch(status)
-    return int(match.group(1)) if match else None
+    return (int(match.group(1)), int(match.group(2) or 0)) if match else None
+
+
+def result_count(status):
+    """The count of a pass's status, or None for any other text."""
+    result = pass_result(status)
+    return result[1] if result else None
+
+
+def hotkey_line(working, taken=()):
+    """What 标签4 reads with these hotkeys working and these held elsewhere."""
+    line = HOTKEYS_WORKING + (" ".join(working) if working else _TEXTS["hotkeys_none"])
+    return line + ("  " + HOTKEYS_TAKEN + " ".join(taken) if taken else "")
 
 
 def wait_for(what, probe, timeout, interval=0.05):
@@ -200,8 +242,8 @@ class Session:
     def wait_tool_window(self, timeout=20):
         def probe():
             tool = self.driver.ask("tool")
-            return tool["found"] and len(self._statics(tool)) >= 3, tool
-        return wait_for("the Veltrane window with three labels", probe, timeout)[0]
+            return tool["found"] and len(self._statics(tool)) >= 4, tool
+        return wait_for("the Veltrane window with four labels", probe, timeout)[0]
 
     def start_game(self, seed, deny_access=False, copy=False):
         """Starts the game; with deny_access other processes may only list it
@@ -268,7 +310,7 @@ class Session:
         return [c for c in tool.get("children", []) if c["class"].lower() == "static"]
 
     def _label_controls(self):
-        """The static controls of 标签1..3 by name, told apart by their positions;
+        """The static controls of 标签1..4 by name, told apart by their positions;
         fails when one is missing."""
         tool = self.driver.ask("tool")
         if not tool["found"]:
@@ -283,7 +325,7 @@ class Session:
         return controls
 
     def labels(self):
-        """Texts of 标签1..3; fails when one is missing."""
+        """Texts of 标签1..4; fails when one is missing."""
         return {name: c["text"] for name, c in self._label_controls().items()}
 
     def label_hwnd(self, name):
@@ -351,40 +393,42 @@ def image_pixels(path, rect=None):
 
 
 def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120,
-                        locked=LOCKED):
+                        first_number=1, locked=LOCKED):
     """Plays like the user: reports the game's nitro count with Alt+n, then
     changes the count (use one, or refill at 1), until the status line reads
     locked.
 
     Returns the counts shown, one per report; the report that locks is shown
-    as 1. Fails when a count grows, drops below 1 (the counter itself always
-    matches) or no lock comes within max_reports reports.
+    as 1. Fails when a report leaves the status unchanged or does not show
+    its number in the search (first_number for the first report), when a
+    count grows, drops below 1 (the counter itself always matches) or no lock
+    comes within max_reports reports.
     """
     counts = []
     shown = session.status()
     while True:
         nitro = session.nitro()
         if nitro in usable:
-            first = not counts
+            first = not counts and first_number == 1
             started = time.monotonic()
             session.press(GAME_CAPTION, f"alt+{nitro}")
-            try:
-                shown, _ = session.wait_status(
-                    f"a new pass result after Alt+{nitro} (was {shown!r})",
-                    lambda text: text != shown, first_pass_timeout if first else 10)
-            except Failure:
-                if first:
-                    raise
-                # A pass whose count did not change leaves the same text.
+            # Every pass shows that it landed, even one that keeps the count.
+            shown, _ = session.wait_status(
+                f"a new pass result after Alt+{nitro} (was {shown!r})",
+                lambda text, was=shown: text != was, first_pass_timeout if first else 10)
             took = time.monotonic() - started
             if shown == locked:
                 counts.append(1)
                 session.say(f"  Alt+{nitro}: {locked} ({took:.2f} s)")
                 return counts
-            count = result_count(shown)
-            if count is None:
-                raise Failure(f"expected {RESULTS_PREFIX}<count> or {locked} after Alt+{nitro}; "
-                              f"saw {shown!r}")
+            result = pass_result(shown)
+            if result is None:
+                raise Failure(f"expected {PASS_NUMBER_BEFORE}n{PASS_NUMBER_AFTER}{RESULTS_PREFIX}"
+                              f"<count> or {locked} after Alt+{nitro}; saw {shown!r}")
+            number, count = result
+            if number != first_number + len(counts):
+                raise Failure(f"expected report {first_number + len(counts)} of the search to "
+                              f"say so; saw {shown!r}")
             session.say(f"  Alt+{nitro}: {shown} ({took:.2f} s)")
             if counts and count > counts[-1]:
                 raise Failure(f"expected the count never to grow; it went {counts[-1]} -> {count}")

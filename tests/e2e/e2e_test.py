@@ -2,20 +2,24 @@
 """End-to-end tests of veltrane.exe under Wine, one scenario a run:
 
   find_and_lock            start-up texts, a hotkey before the game, detection,
-                           reports until the lock, the lock holding, Alt+1 while
-                           locked, a report on the empty list, the game's exit,
-                           closing the window
+                           reports until the lock, each showing its number, the
+                           lock holding, Alt+1 while locked, a report on the
+                           empty list, the game's exit, closing the window
   game_gone_while_locked   the game started first; it exits under the lock and
                            its process identifier goes to another process
   game_restarted           the game exits under the lock and starts again with
                            its counter elsewhere; a new search locks that
-  hotkey_taken             another process holds Alt+1 when the tool starts;
-                           the tool closed under the lock
+  hotkey_taken             another process holds Alt+1 when the tool starts: the
+                           game found behind the failure box, 标签4 naming the
+                           key taken; given back, Alt+1 works; the tool closed
+                           under the lock
   denied_game              the game lets the tool only list it: found, no
                            access on detection and on a press; access granted,
                            the search starts, access denied and granted again
                            between reports, the search goes on to the lock;
-                           Ctrl+Alt+N before access and under the lock
+                           Ctrl+Alt+N before access, under the lock, and with
+                           access denied again, where it forgets the search
+                           and still says why nothing works
   lost_lock                under the lock the game puts 200 at the address,
                            later gives its page back: the lock stops and writes
                            nothing more, the next press searches anew
@@ -37,13 +41,15 @@ Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
 import argparse
 import os
 import sys
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
-                     HOTKEY_FAILED, LABEL_RECTS, LOCK_PERIOD_MS, LOCKED, NEW_SEARCH_KEY, NO_ACCESS,
-                     NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RESULTS_PREFIX, RUNNING, SEARCH_CLEARED,
-                     TOOL_CAPTION, Failure, Session, hold_for, image_pixels, locked_copies_status,
+                     HOTKEY_FAILED, HOTKEY_NAMES, KEY_REPEAT_GAP_S, LABEL_RECTS, LOCK_PERIOD_MS,
+                     LOCKED, NEW_SEARCH_KEY, NO_ACCESS, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RUNNING,
+                     SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, hold_for, hotkey_line,
+                     image_pixels, locked_copies_status, pass_result,
                      report_until_locked, result_count, wait_for)
 
 # Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
@@ -63,6 +69,8 @@ ANSWER_BOUND_S = 5
 FIRST_PASS_AT_LEAST = 10000
 # A second copy of the tool ends without a window of its own at once.
 SECOND_COPY_BOUND_S = 10
+# A key given back is taken within a retry period (1 s), with room for a loaded machine.
+HOTKEY_RETAKEN_BOUND_S = 3
 # Long enough for the keyboard's repeat to send dozens of WM_HOTKEY.
 HOLD_S = 2
 BLACK, RED = (0, 0, 0), (255, 0, 0)
@@ -142,9 +150,11 @@ def expect_tool_up(s, duration, status):
 def scenario_find_and_lock(s):
     start_tool_alone(s)
     labels = s.labels()
-    expect(labels["标签1"] == HELP_TEXT, "the fourteen help lines in 标签1", labels["标签1"])
+    expect(labels["标签1"] == HELP_TEXT, "the sixteen help lines in 标签1", labels["标签1"])
     expect(labels["标签2"] == NOT_RUNNING, f"{NOT_RUNNING!r} in 标签2", labels["标签2"])
     expect(labels["标签3"] == "", "an empty 标签3", labels["标签3"])
+    expect(labels["标签4"] == hotkey_line(HOTKEY_NAMES), "every hotkey working in 标签4",
+           labels["标签4"])
 
     # A report before the game runs only changes the status line.
     s.press(TOOL_CAPTION, "alt+1")
@@ -163,21 +173,24 @@ def scenario_find_and_lock(s):
     expect_lock_holds(s, 2)
     expect(s.status() == LOCKED, f"the status {LOCKED!r} after Alt+3 at 3", s.status())
 
-    # Alt+1 while the counter is held at 3 drops the locked address; from then
-    # on the game's counter is its own.
+    # Alt+1 while the counter is held at 3 drops the locked address, the
+    # search's next pass after the Alt+3: it says that nothing is left and
+    # that the next press searches anew. From then on the game's counter is
+    # its own.
     s.press(GAME_CAPTION, "alt+1")
-    s.wait_status(f"{RESULTS_PREFIX}0", lambda t: t == RESULTS_PREFIX + "0", 10)
+    collapsed = (len(counts) + 2, 0)
+    s.wait_status(f"pass {collapsed[0]} leaving nothing", lambda t: pass_result(t) == collapsed, 10)
     lowered = s.driver.ask("use")["nitro"]
     steady = s.driver.ask(f"watch-steady {int(QUIET_S * 1000)}")["values"]
     expect(steady == [lowered], f"the nitro to stay at {lowered} once the list is empty", steady)
 
-    # Nothing is left to narrow: the next report searches the range afresh.
+    # Nothing is left to narrow: the next report searches the range afresh,
+    # as the first pass of a new search.
     s.press(GAME_CAPTION, f"alt+{lowered}")
     shown, took = s.wait_status(f"a new first pass's count after Alt+{lowered}",
-                                lambda t: t != RESULTS_PREFIX + "0", 60)
-    count = result_count(shown)
-    expect(shown == LOCKED or (count is not None and count >= 1),
-           f"{RESULTS_PREFIX}<count of at least 1>, the counter among them", shown)
+                                lambda t: pass_result(t) != collapsed, 60)
+    expect(shown == LOCKED or (pass_result(shown) or (0, 0))[0] == 1,
+           "the first pass of a new search, the counter among its results", shown)
     s.say(f"Alt+{lowered} on the empty list: {shown} ({took:.2f} s)")
 
     close_game_and_expect_not_running(s)
@@ -253,21 +266,34 @@ def scenario_hotkey_taken(s):
     expect(len(boxes) == 1 and boxes[0]["text"] == HOTKEY_FAILED[0],
            f"exactly one box with the text {HOTKEY_FAILED[0]!r}", boxes)
     expect(s.status() == NOT_RUNNING, f"the status {NOT_RUNNING!r} behind the box", s.status())
+    taken = hotkey_line(HOTKEY_NAMES[1:], HOTKEY_NAMES[:1])
+    expect(s.labels()["标签4"] == taken, f"{taken!r} in 标签4", s.labels()["标签4"])
+    # Detection runs behind the box: the game started now is found before OK.
+    start_game_and_wait_detection(s, seed=31337)
+    expect(len(tool_boxes()) == 1, "the box still open", tool_boxes())
     clicked = s.driver.ask(f"click-ok {boxes[0]['hwnd']}")
     expect(clicked["ok"], "an OK button to press", clicked)
     wait_for("the box gone after OK", lambda: (not tool_boxes(), tool_boxes()), 5)
+    expect(s.status() == RUNNING, f"the status {RUNNING!r} as soon as the box is gone", s.status())
     hold_for("no further message box", lambda: (not tool_boxes(), tool_boxes()), 1.0)
 
-    start_game_and_wait_detection(s, seed=31337)
     # Alt+1 belongs to the other process: no pass, the status stays.
     s.press(GAME_CAPTION, "alt+1")
     hold_for(f"the status {RUNNING!r} after Alt+1, which the tool does not hold",
-             lambda: (s.status() == RUNNING, s.status()), 1.0)
+             lambda: (s.status() == RUNNING and s.labels()["标签4"] == taken, s.labels()), 1.0)
 
-    counts = report_until_locked(s, usable=(2, 3))
-    s.say(f"reports with Alt+2 and Alt+3 until the lock: {len(counts)}, counts {counts}")
-    expect_lock_holds(s, 2)
+    # Given back, the key is taken again within a retry and works: the game's
+    # counter brought to 1, the first report is Alt+1.
     s.driver.ask("release-hotkey 0x31")
+    _, took = wait_for("标签4 to name every hotkey working",
+                       lambda: (s.labels()["标签4"] == hotkey_line(HOTKEY_NAMES), s.labels()["标签4"]),
+                       HOTKEY_RETAKEN_BOUND_S)
+    s.say(f"Alt+1 given back; taken by the tool {took:.2f} s later")
+    while s.nitro() > 1:
+        s.driver.ask("use")
+    counts = report_until_locked(s)
+    s.say(f"reports from Alt+1 until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
 
     # Closing the tool under the lock ends it and its writes: the game is its own again.
     code = s.close_tool()
@@ -298,14 +324,17 @@ def scenario_denied_game(s):
     s.say(f"game pid {game['pid']}, nitro at 0x{game['address']:08X}, denying access; "
           f"{NO_ACCESS!r} {took:.2f} s after its window appeared")
 
-    # The new-search key needs no access; a count press after it shows the
-    # no-access text again and reads and writes nothing.
-    press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, SEARCH_CLEARED)
+    # Without access the new-search key still says why nothing works, and a
+    # count press after it shows the no-access text again and reads and
+    # writes nothing.
+    press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, NO_ACCESS)
     press_and_wait_status(s, GAME_CAPTION, f"alt+{FULL_NITRO}", NO_ACCESS)
 
-    # Let in, the first press reads the whole range.
+    # Let in, the first press reads the whole range. The same key again: a
+    # player lets go and presses anew, not within the gap of a held key's repeats.
     denied = s.driver.ask("grant-access")
     expect(denied["error"] == 0, "the game to grant access", denied)
+    time.sleep(KEY_REPEAT_GAP_S)
     s.press(GAME_CAPTION, f"alt+{FULL_NITRO}")
     shown, took = s.wait_status("a first pass's count", lambda t: result_count(t) is not None, 120)
     first = result_count(shown)
@@ -318,7 +347,8 @@ def scenario_denied_game(s):
     expect(s.driver.ask("deny-access")["error"] == 0, "the game to deny access again", "an error")
     press_and_wait_status(s, GAME_CAPTION, f"alt+{lowered}", NO_ACCESS)
     expect(s.driver.ask("grant-access")["error"] == 0, "the game to grant access again", "an error")
-    counts = report_until_locked(s)
+    time.sleep(KEY_REPEAT_GAP_S)  # the same key again, as above
+    counts = report_until_locked(s, first_number=2)
     s.say(f"reports after access returned: {len(counts)}, counts {counts}")
     expect(counts[0] < first // 10,
            f"the first report after access returned to narrow the {first} kept candidates", counts)
@@ -328,6 +358,20 @@ def scenario_denied_game(s):
     press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, SEARCH_CLEARED)
     lowered = s.driver.ask("use")["nitro"]
     expect_steady(s, lowered, "after the new-search key")
+
+    # Searching again, then shut out: the new-search key forgets the search
+    # and says why nothing works, in place of the pass's result; let in, the
+    # next press is the first pass of a new search, not a narrowing.
+    s.press(GAME_CAPTION, f"alt+{lowered}")
+    shown, _ = s.wait_status("a first pass's result", lambda t: pass_result(t) is not None, 120)
+    expect(pass_result(shown)[0] == 1, "the first pass of a new search", shown)
+    expect(s.driver.ask("deny-access")["error"] == 0, "the game to deny access again", "an error")
+    press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, NO_ACCESS)
+    expect(s.driver.ask("grant-access")["error"] == 0, "the game to grant access again", "an error")
+    s.press(GAME_CAPTION, f"alt+{lowered}")
+    shown, _ = s.wait_status("a pass's result once let in", lambda t: t != NO_ACCESS, 120)
+    expect(shown == LOCKED or (pass_result(shown) or (0, 0))[0] == 1,
+           "the first pass of a new search after the new-search key", shown)
     close_game_and_expect_not_running(s)
     code = s.close_tool()
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)

@@ -4,15 +4,38 @@
 # would change the machine. A user who is not root and has no sudo is told so
 # and nothing is installed; with sudo, or as root, the packages are.
 #   install_deps_test.sh SOURCE_DIR
+#   install_deps_test.sh SOURCE_DIR --from-private-home
+# The second form runs the first from a copy of this test and its subject
+# under a directory only its owner may enter, with a space in its path, as a
+# clone in root's home (/root, mode 700) is.
 set -euo pipefail
-script=$1/tools/install-deps.sh
+source_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
+if [ "${2:-}" = --from-private-home ]; then
+  home="$work/private home"
+  mkdir -p "$home/a clone/tools" "$home/a clone/tests/package"
+  chmod 700 "$home"
+  cp "$source_dir/tools/install-deps.sh" "$home/a clone/tools/"
+  cp "$source_dir/tests/package/install_deps_test.sh" "$home/a clone/tests/package/"
+  echo "from a copy in $home (mode 700):"
+  bash "$home/a clone/tests/package/install_deps_test.sh" "$home/a clone"
+  exit
+fi
+
 # A user other than root: this one when it is not root, else nobody.
 as_user=()
 [ "$(id -u)" -ne 0 ] || as_user=("$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups)
+
+# The subject runs from a copy in the work directory, which every user may
+# read: the source tree may lie where the other user cannot enter.
+script=$work/install-deps.sh
+cp "$source_dir/tools/install-deps.sh" "$script"
+chmod 644 "$script"
+"${as_user[@]}" test -r "$script" ||
+  { echo "FAIL: $script is not readable by the user the cases run as"; exit 1; }
 
 # stand_in DIR NAME BODY: an executable NAME in DIR running BODY.
 stand_in() {

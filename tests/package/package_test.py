@@ -5,6 +5,8 @@ package_test.py --zip Z --exe E --version V --objdump O --readme README.md
 
   the zip         holds veltrane.exe, README.txt and SHA256SUMS, nothing else,
                   and its exe is the one this build made
+  reproducible    the exe without a PE time stamp; the zip's entries in
+                  their fixed order, without owners or access times
   SHA256SUMS      lists the other two files with their hashes, CR LF lines,
                   and `sha256sum -c` accepts it
   the version     of project() in the exe's version resource and manifest
@@ -148,6 +150,34 @@ class ZipContents(unittest.TestCase):
         built = Path(ARGS.exe).read_bytes()
         self.assertEqual(len(packed), len(built))
         self.assertTrue(packed == built, "the zip's veltrane.exe differs from the build's")
+
+
+class Reproducible(unittest.TestCase):
+    """What keeps the same commit giving the same bytes in any build tree, for
+    any user, on any file system."""
+
+    def test_exe_has_no_pe_time_stamp(self):
+        # A link time (or SOURCE_DATE_EPOCH) here would differ between a
+        # reused build tree and a fresh one.
+        exe = Path(ARGS.exe).read_bytes()
+        self.assertEqual(exe[:2], b"MZ")
+        pe = struct.unpack_from("<I", exe, 0x3C)[0]
+        self.assertEqual(exe[pe:pe + 4], b"PE\0\0")
+        self.assertEqual(struct.unpack_from("<I", exe, pe + 8)[0], 0,
+                         "the COFF header carries a time stamp")
+
+    def test_entries_in_their_fixed_order(self):
+        # Not the order in which a directory lists them, which differs
+        # between file systems.
+        with zipfile.ZipFile(ARGS.zip) as z:
+            self.assertEqual([i.filename for i in z.infolist()], [EXE_NAME, GUIDE_NAME, SUMS_NAME])
+
+    def test_entries_carry_no_owner_or_access_time(self):
+        # zip -X: without it each entry gets extra fields with the builder's
+        # user and group ids and the access time.
+        with zipfile.ZipFile(ARGS.zip) as z:
+            extras = {i.filename: i.extra.hex() for i in z.infolist() if i.extra}
+        self.assertEqual(extras, {})
 
 
 class Checksums(unittest.TestCase):

@@ -1,35 +1,80 @@
 #!/usr/bin/env bash
 # The release as tools/build-release.sh makes it, in build trees of this
-# test's own under WORK_DIR (never build/release):
-#   1. built twice, in two trees with paths of different lengths, at
-#      different times, the second under another umask and time zone: the
-#      exe and the zip must be the same, byte for byte, and the zip's entries
-#      dated by the commit;
-#   2. the first tree rebuilt after a change that gives a different exe, as
+# test's own (never build/release):
+#   1. built twice and compared byte for byte (the exe and the zip): the
+#      first tree under WORK_DIR from the source tree as it is, dated by its
+#      commit; the second from a copy of the source without git, its path of
+#      another length with a space in it, on tmpfs (whose directories list
+#      their files newest first, unlike the first tree's file system), a
+#      second later, as another user (nobody, when this runs as root), under
+#      another umask and time zone, given the commit's date as a distributor
+#      with a tarball would give it; the zip's entries dated by the commit;
+#   2. the copy without git and without a date given, built twice seconds
+#      apart: the fallback date must not move, so the two zips are the same;
+#   3. the first tree rebuilt after a change that gives a different exe, as
 #      a developer's reused build/release is: the package checks
-#      (package_test.py) must pass on the zip it then holds.
+#      (package_test.py: among them a PE time stamp of 0, the zip's entries
+#      in their fixed order and without extra fields) must pass on the zip it
+#      then holds.
 #   release_test.sh SOURCE_DIR WORK_DIR VERSION PYTHON OBJDUMP
 set -euo pipefail
 source_dir=$1 work=$2 version=$3 python=$4 objdump=$5
 first=$work/a
-second=$work/second-tree-with-a-longer-path
 zip_name=veltrane-$version-win32.zip
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 digest() { sha256sum "$1" | cut -d' ' -f1; }
 
-rm -rf "$first" "$second"
+# The second tree's place: tmpfs at /dev/shm where there is one with room,
+# else the temporary directory (not WORK_DIR, which the other user may not
+# be able to enter, as in a clone under /root).
+other_fs=/dev/shm
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" != tmpfs ] ||
+   [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -lt 65536 ]; then
+  other_fs=${TMPDIR:-/tmp}
+  echo "note: /dev/shm is no tmpfs with 64 MiB free; the second tree goes under $other_fs"
+fi
+# The second tree's user: nobody when this runs as root (setpriv), else this one.
+as_other=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+  echo "note: not root, so the second tree is built by this user too"
+fi
+
 mkdir -p "$work"
-# The commit's date, as the builds should find it.
+rm -rf "$first"
+other=$(mktemp -d "$other_fs/veltrane-release-test.XXXXXX")
+trap 'rm -rf "$other"' EXIT
+chmod 755 "$other"
+copy="$other/the source, copied without git"
+second="$other/second tree, with a longer path"
+mkdir -p "$copy" "$second"
+tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+[ ! -e "$copy/.git" ] || fail "the copy of the source holds .git"
+chmod -R a+rX "$copy"
+[ ${#as_other[@]} -eq 0 ] || chown 65534:65534 "$second"
+
+# release_build TREE [ENV...]: tools/build-release.sh of the copy into TREE
+# as the second tree's user, in the environment given.
+release_build() {
+  local tree=$1
+  shift
+  (umask 077 && env "$@" HOME="$tree" "${as_other[@]}" bash "$copy/tools/build-release.sh" "$tree")
+}
+
+# The commit's date, as the builds should find it, and the date of the copy
+# without git, looked up again at the end.
 epoch=$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/cmake/source_date_epoch.cmake")
 start=$SECONDS
 bash "$source_dir/tools/build-release.sh" "$first" >"$work/first.log" 2>&1 ||
   { cat "$work/first.log" >&2; fail "the first release build failed"; }
 # A second later at least, so that any clock time in the build would differ.
 sleep 1
-(umask 077 && TZ=Asia/Shanghai bash "$source_dir/tools/build-release.sh" "$second") \
-  >"$work/second.log" 2>&1 || { cat "$work/second.log" >&2; fail "the second release build failed"; }
-echo "two release builds: $((SECONDS - start)) s"
+release_build "$second" TZ=Asia/Shanghai SOURCE_DATE_EPOCH="$epoch" >"$work/second.log" 2>&1 ||
+  { cat "$work/second.log" >&2; fail "the second release build failed"; }
+echo "two release builds: $((SECONDS - start)) s; the second in $second, as $(
+  "${as_other[@]}" id -un), on $(stat -f -c %T "$second")"
 
 status=0
 for file in ui/veltrane.exe "$zip_name"; do
@@ -56,6 +101,20 @@ wrong = {name: str(date) for name, date in dates.items()
 print(f"zip entries dated {expected}" if not wrong else f"expected {expected}, got {wrong}")
 sys.exit(1 if wrong else 0)
 PY
+
+# A tree without git and no date given gets a fixed date, not the clock's:
+# built again later, its zip must not change (a zip's times step by two
+# seconds).
+zips=()
+for round in 1 2; do
+  [ "$round" -eq 1 ] || sleep 2
+  release_build "$second" -u SOURCE_DATE_EPOCH >"$work/no-date-$round.log" 2>&1 ||
+    { cat "$work/no-date-$round.log" >&2; fail "the build without a date failed"; }
+  zips+=("$(digest "$second/$zip_name")")
+done
+echo "without git and without a date, seconds apart: ${zips[0]}  ${zips[1]}"
+[ "${zips[0]}" = "${zips[1]}" ] ||
+  fail "a tree without git is dated by the clock: its zip changed from one build to the next"
 
 # The reused tree: other code generation gives another exe; everything the
 # zip holds must follow it.

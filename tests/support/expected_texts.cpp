@@ -4,6 +4,12 @@
 #include <iterator>
 #include <sstream>
 
+namespace {
+
+constexpr std::string_view kVersionMark = "{version}";
+
+}  // namespace
+
 ExpectedTexts ExpectedTexts::load() {
   std::ifstream in(VELTRANE_EXPECTED_TEXTS_FILE, std::ios::binary);
   if (!in) {
@@ -11,10 +17,11 @@ ExpectedTexts ExpectedTexts::load() {
     none.problem_ = std::string("cannot read ") + VELTRANE_EXPECTED_TEXTS_FILE;
     return none;
   }
-  return parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  return parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+               VELTRANE_PROJECT_VERSION);
 }
 
-ExpectedTexts ExpectedTexts::parse(std::string_view contents) {
+ExpectedTexts ExpectedTexts::parse(std::string_view contents, std::string_view version) {
   ExpectedTexts parsed;
   std::istringstream lines{std::string(contents)};
   std::string line;
@@ -28,8 +35,13 @@ ExpectedTexts ExpectedTexts::parse(std::string_view contents) {
     }
     std::string name = line.substr(0, bar);
     name.erase(name.find_last_not_of(' ') + 1);
-    const auto [entry, first] = parsed.texts_.try_emplace(name, line.substr(bar + 1));
-    if (!first) entry->second += "\r\n" + line.substr(bar + 1);
+    std::string text = line.substr(bar + 1);
+    for (size_t at = text.find(kVersionMark); at != std::string::npos;
+         at = text.find(kVersionMark, at + version.size())) {
+      text.replace(at, kVersionMark.size(), version);
+    }
+    const auto [entry, first] = parsed.texts_.try_emplace(name, text);
+    if (!first) entry->second += "\r\n" + text;
   }
   return parsed;
 }

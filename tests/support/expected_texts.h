@@ -9,7 +9,9 @@ class ExpectedTexts {
  public:
   // Reads the file the build names (VELTRANE_EXPECTED_TEXTS_FILE).
   static ExpectedTexts load();
-  static ExpectedTexts parse(std::string_view contents);
+  // "{version}" in a text reads as version (the file's reader passes
+  // project()'s).
+  static ExpectedTexts parse(std::string_view contents, std::string_view version = "");
 
   // The text as UTF-8. A name the file does not give reads as a text no
   // program shows, saying so, so that every comparison with it fails.

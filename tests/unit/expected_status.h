@@ -7,10 +7,29 @@
 
 #include "tests/support/expected_texts.h"
 
+inline std::string expectedText(const char* name) {
+  static const ExpectedTexts texts = ExpectedTexts::load();
+  return texts.utf8(name);
+}
+
 // A status line with what follows the text (a count).
 inline std::string statusCall(const char* name, const std::string& after = "") {
-  static const ExpectedTexts texts = ExpectedTexts::load();
-  return "status " + texts.utf8(name) + after;
+  return "status " + expectedText(name) + after;
+}
+
+// The status of the pass that is number in its search and leaves count
+// candidates (not 1, which shows the lock instead).
+inline std::string passStatusCall(int number, int count) {
+  return "status " + expectedText("pass_number_before") + std::to_string(number) +
+         expectedText("pass_number_after") +
+         (count == 0 ? expectedText("no_results_left")
+                     : expectedText("results_found") + std::to_string(count));
+}
+
+// Such a pass: its status, then the chime, or the failure cue where nothing
+// is left.
+inline std::vector<std::string> passCalls(int number, int count) {
+  return {passStatusCall(number, count), count == 0 ? "cue FailedCue" : "cue PassDoneCue"};
 }
 
 // What the lock says as it engages: 时钟2 started at its period, its cue, the
@@ -19,10 +38,10 @@ inline std::vector<std::string> lockEngagedCalls() {
   return {"timer 时钟2 300", "cue LockedCue", statusCall("locked")};
 }
 
-// A pass that leaves one candidate: the count and the pass's chime, then the
-// lock engaging on it.
+// A pass that leaves one candidate: the pass's chime, then the lock engaging
+// on it, whose status is the pass's only one.
 inline std::vector<std::string> lockingPassCalls() {
-  std::vector<std::string> calls = {statusCall("results_found", "1"), "cue PassDoneCue"};
+  std::vector<std::string> calls = {"cue PassDoneCue"};
   const std::vector<std::string> lock = lockEngagedCalls();
   calls.insert(calls.end(), lock.begin(), lock.end());
   return calls;

@@ -184,7 +184,7 @@ TEST_F(GameLifeTest, ExitNoticedInsideAPassWaitsForThePassToEnd) {
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
   ASSERT_TRUE(noticed);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(1, 2));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900010, kNitro}));
   EXPECT_EQ(state.gameFound, 1);
   EXPECT_EQ(processes.held(), kGameRecord.pid);

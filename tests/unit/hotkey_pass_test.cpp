@@ -126,16 +126,17 @@ TEST_F(HotkeyPassTest, EachHotkeyReportsItsCount) {
   }
 }
 
-// After "找到结果：0" there is nothing to narrow: the next press searches the
-// whole range again, for its own count, and later presses narrow that.
+// After a pass that leaves nothing there is nothing to narrow: the next press
+// searches the whole range again, for its own count, as the first pass of a
+// new search, and later presses narrow that.
 TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   detectGame();
-  const Calls zero = {statusCall("results_found", "0"), "cue PassDoneCue"};
+  const Calls zero = passCalls(1, 0);
   EXPECT_EQ(press(kAlt2), 1);
   EXPECT_EQ(ui.calls, zero);
   EXPECT_EQ(state.firstPassPending, 0);
 
-  // Still nothing: every press shows 0 again.
+  // Still nothing: every press is the first of a new search again.
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
   EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", zero[0], zero[1]}));
@@ -146,7 +147,7 @@ TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   ui.calls.clear();
   memory.resetCalls();
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("results_found", "3"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", passStatusCall(1, 3), "cue PassDoneCue"}));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900001, 0x02900500, kNitro}));
   EXPECT_EQ(state.candidateCount, 3);
   EXPECT_GT(memory.calls.readBlock, 0) << "the new search reads the range";
@@ -181,14 +182,14 @@ TEST_F(HotkeyPassTest, NarrowingCountsDownToTheLock) {
   }
   detectGame();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "4"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(1, 4));
 
   ui.calls.clear();
   memory.setByte(0x02900010, 2);
   memory.setByte(kNitro, 2);
   memory.setByte(0x0290F000, 2);
   EXPECT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "3"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(2, 3));
 
   ui.calls.clear();
   memory.setByte(kNitro, 1);
@@ -214,17 +215,18 @@ class LockedPhaseTest : public HotkeyPassTest {
 // restarted, presses faster than its period would keep it from writing.
 TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgainWithoutRestartingTheTimer) {
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "cue LockedCue",
-                             statusCall("locked")}));
+  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   onLockTick(state, ui, memory);
   EXPECT_EQ(memory.writes, (std::vector<FakeGameMemory::Write>{{kNitro, 3}}));
 }
 
+// The search collapsed: it says so, with the failure cue, as the pass after
+// the locking one.
 TEST_F(LockedPhaseTest, Alt1EmptiesTheListAndLeavesTheTimerRunning) {
   EXPECT_EQ(press(kAlt1), 1);
   // No "timer 时钟2 0": the lock timer keeps ticking over nothing.
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "0"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(2, 0));
   EXPECT_TRUE(state.candidates.empty());
   EXPECT_EQ(state.candidateCount, 0);
   memory.resetCalls();
@@ -241,7 +243,7 @@ TEST_F(LockedPhaseTest, PressAfterTheLockLostItsAddressSearchesAfreshAndStopsThe
   for (const int32_t address : {0x02900010, 0x0290F000}) memory.setByte(static_cast<uint32_t>(address), 3);
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("results_found", "3"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", passStatusCall(1, 3), "cue PassDoneCue"}));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900010, kNitro, 0x0290F000}));
 }
 
@@ -324,10 +326,12 @@ TEST_F(PressInEveryPhaseTest, APressThatCannotOpenTheGameKeepsTheListAndSaysSo) 
     } else {
       EXPECT_GT(memory.calls.queryRegion, 0) << "a first pass";
     }
-    const auto status = std::find_if(ui.calls.begin(), ui.calls.end(),
-                                     [](const std::string& call) { return call.starts_with("status"); });
-    ASSERT_NE(status, ui.calls.end());
-    EXPECT_TRUE(status->starts_with(statusCall("results_found"))) << *status;
+    // The refused presses do not count: the pass is the next of the kept
+    // search, or the first of a new one.
+    const bool narrowed = before.firstPassPending == 0 && !before.candidates.empty();
+    const int number = narrowed ? before.searchPassCount + 1 : 1;
+    const Calls shown = passCalls(number, state.candidateCount);
+    EXPECT_EQ(std::vector<std::string>(ui.calls.end() - 2, ui.calls.end()), shown);
   }
 }
 
@@ -343,7 +347,10 @@ TEST_F(PressInEveryPhaseTest, NewSearchKeyForgetsTheSearchInEveryPhase) {
     EXPECT_EQ(state.candidateCount, 0);
     EXPECT_EQ(state.firstPassPending, 1);
     EXPECT_EQ(state.passBusy, 0);
-    EXPECT_EQ(memory.calls.opens, 0) << "nothing to read for it";
+    // Opened only to learn whether the next press may read the game.
+    EXPECT_EQ(memory.calls.opens, 1);
+    EXPECT_EQ(memory.calls.readBlock + memory.calls.readByte, 0) << "nothing to read for it";
+    expectHandlesReleased(memory);
 
     // A new 2 elsewhere, and the old holders changed: only a first pass finds it.
     memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 0);
@@ -380,9 +387,94 @@ TEST_F(HotkeyPassTest, PressAfterTheLockLostItsAddressRunsAFirstPass) {
   ui.calls.clear();
   memory.resetCalls();
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(1, 2));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900001, kNitro}));
   EXPECT_GT(memory.calls.queryRegion, 0);
+}
+
+// On a game this program may not open, the new-search key still forgets the
+// search, but goes on saying why no press works, with the failure cue: a
+// cleared search would promise that the next press searches.
+TEST_F(PressInEveryPhaseTest, NewSearchKeyOnADeniedGameForgetsTheSearchAndSaysWhyNothingWorks) {
+  for (const Phase& phase : phases()) {
+    SCOPED_TRACE(phase.name);
+    reach(phase);
+    memory.failOpens(true);
+    EXPECT_EQ(press(kNewSearchKey), 1);
+    EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("no_access"), "cue FailedCue"}));
+    EXPECT_TRUE(state.candidates.empty());
+    EXPECT_EQ(state.candidateCount, 0);
+    EXPECT_EQ(state.firstPassPending, 1);
+    EXPECT_EQ(state.searchPassCount, 0);
+    expectHandlesReleased(memory);
+
+    // Let in again, the next press is the first pass of a new search.
+    memory.failOpens(false);
+    memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 0);
+    for (const int32_t a : {0x02900010, 0x0290F000}) memory.setByte(a, 2);
+    ui.calls.clear();
+    EXPECT_EQ(press(kAlt2), 1);
+    EXPECT_EQ(ui.calls, passCalls(1, 2));
+  }
+}
+
+// What a pass says and sounds by what it leaves: several candidates, their
+// count and the chime; none, that the next press searches anew, with the
+// failure cue; one, the lock alone (set once, never a passing count of 1),
+// after the chime.
+TEST_F(HotkeyPassTest, EachOutcomeOfAPassHasItsOwnStatusAndCue) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> holdersOf3;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"several left", {0x02900010, kNitro, 0x0290F000}, passCalls(1, 3)},
+      {"two left", {0x02900010, kNitro}, passCalls(1, 2)},
+      {"none left", {}, passCalls(1, 0)},
+      {"one left", {kNitro}, kLocking},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = TrainerState{};
+    memory = FakeGameMemory(ReadRules::Windows);
+    startTrainer(state, memory);
+    for (const int32_t a : c.holdersOf3) memory.setByte(a, 3);
+    detectGame();
+    EXPECT_EQ(press(kAlt3), 1);
+    EXPECT_EQ(ui.calls, c.calls);
+    EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
+                            [](const std::string& call) { return call.starts_with("status"); }),
+              1)
+        << "one status a press";
+  }
+}
+
+// A press shows that it landed even where it leaves the count as it was: its
+// number in the search goes up with every pass, and only with a pass.
+TEST_F(HotkeyPassTest, APassThatKeepsTheCountStillShowsItLanded) {
+  for (const int32_t a : {0x02900010, kNitro, 0x0290F000}) memory.setByte(a, 3);
+  detectGame();
+  for (int number = 1; number <= 3; ++number) {
+    SCOPED_TRACE(number);
+    ui.calls.clear();
+    EXPECT_EQ(press(kAlt3), 1);
+    EXPECT_EQ(ui.calls, passCalls(number, 3));
+  }
+  // An unknown key and a refused press are no passes.
+  ui.calls.clear();
+  EXPECT_EQ(press(0xBEEF), 1);
+  memory.failOpens(true);
+  EXPECT_EQ(press(kAlt3), 1);
+  memory.failOpens(false);
+  ui.calls.clear();
+  EXPECT_EQ(press(kAlt3), 1);
+  EXPECT_EQ(ui.calls, passCalls(4, 3));
+  // A new search counts from 1 again.
+  EXPECT_EQ(press(kNewSearchKey), 1);
+  ui.calls.clear();
+  EXPECT_EQ(press(kAlt3), 1);
+  EXPECT_EQ(ui.calls, passCalls(1, 3));
 }
 
 }  // namespace

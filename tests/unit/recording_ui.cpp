@@ -26,6 +26,6 @@ void RecordingUi::setTimerPeriod(Timer timer, int32_t periodMs) {
   std::string name = "timer " + std::to_string(static_cast<int>(timer));
   if (timer == Timer::时钟1) name = "timer 时钟1";
   if (timer == Timer::时钟2) name = "timer 时钟2";
-  if (timer == Timer::时钟3) name = "timer 时钟3";
+  if (timer == Timer::时钟4) name = "timer 时钟4";
   calls.push_back(name + " " + std::to_string(periodMs));
 }

@@ -43,6 +43,14 @@ TEST(ExpectedTextsFile, JoinsANamesLinesWithCrLfKeepingLeadingSpaces) {
   EXPECT_EQ(texts.utf8("other"), "x");
 }
 
+// The help text's last line names the version of project(); the file says
+// {version} there rather than state the version a second time.
+TEST(ExpectedTextsFile, ReadsVersionMarksAsTheVersionGiven) {
+  const ExpectedTexts texts = ExpectedTexts::parse("one|Veltrane {version}\nother|{version}{version}\n", "1.2.3");
+  EXPECT_EQ(texts.utf8("one"), "Veltrane 1.2.3");
+  EXPECT_EQ(texts.utf8("other"), "1.2.31.2.3");
+}
+
 TEST(ExpectedTextsFile, AnUnknownNameOrAMalformedLineMatchesNoText) {
   const ExpectedTexts texts = ExpectedTexts::parse("known|text\nno bar here\n");
   EXPECT_NE(texts.problem(), "");

@@ -1,4 +1,4 @@
-// The search between and across presses: the watch (时钟3) dropping bytes
+// The search between and across presses: the watch (时钟4) dropping bytes
 // that move as no nitro count can, late reports, copies of the nitro locked
 // together, and the lock's rules for a held count. Driven through the
 // handlers the window calls, in the order a race would call them.
@@ -245,7 +245,7 @@ TEST_F(WatchTest, ALateReportKeepsTheNitro) {
   ui.calls.clear();
   ASSERT_EQ(press(kAlt2), 1);
   EXPECT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(3, 2));
 
   // The change seen by the press itself: read 2 by the watch, 1 by the press.
   put(kOther, 3);  // restarted: still a count, but it never read 1
@@ -293,22 +293,21 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   watch();
   ui.calls.clear();
   ASSERT_EQ(press(kAlt2), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "3"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(2, 3));
   put(kNitro, 1);
   put(kCopy, 1);
   watch(2);
   ui.calls.clear();
   ASSERT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}))
+  EXPECT_EQ(ui.calls, passCalls(3, 2))
       << "two changes in step, but this press split the list: it may split it further";
   put(kNitro, 3);  // a restart
   put(kCopy, 3);
   watch();
   ui.calls.clear();
   ASSERT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue", "timer 时钟2 300",
-                             "cue LockedCue", statusCall("locked_copies", "2") + "个地址）"}));
-  EXPECT_EQ(statusCall("locked_copies_end"), "status 个地址）");
+  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "timer 时钟2 300", "cue LockedCue",
+                             statusCall("locked_copies", "2" + expectedText("locked_copies_end"))}));
 
   memory.resetCalls();
   lockTick();
@@ -356,7 +355,7 @@ TEST_F(WatchTest, BytesThatDisagreedOnceAreNotLockedAsCopies) {
   watch();
   ui.calls.clear();
   ASSERT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "2"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(3, 2));
   EXPECT_EQ(state.lockEngaged, 0);
 }
 
@@ -427,8 +426,7 @@ TEST_F(HeldNitroTest, APressOfTheCountSeenBeforeTheLockPutThreeBackKeepsIt) {
   ui.calls.clear();
   ASSERT_EQ(press(kAlt2), 1);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "1"), "cue PassDoneCue", "cue LockedCue",
-                             statusCall("locked")}));
+  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
   memory.resetCalls();
   lockTick();
   EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
@@ -443,7 +441,7 @@ TEST_F(HeldNitroTest, APressThatContradictsTheLockDropsIt) {
   ui.calls.clear();
   ASSERT_EQ(press(kAlt2), 1);
   EXPECT_TRUE(state.candidates.empty());
-  EXPECT_EQ(ui.calls, (Calls{statusCall("results_found", "0"), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, passCalls(2, 0));
   memory.resetCalls();
   lockTick();
   EXPECT_TRUE(memory.writes.empty());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
@@ -28,12 +29,17 @@ struct ScaledLayout {
   Rect help;    // 标签1
   Rect status;  // 标签2
   Rect empty;   // 标签3
+  Rect hotkeys;  // 标签4
 };
 const ScaledLayout kLayouts[] = {
-    {96, {50, 50, 380, 250}, {8, 8, 352, 184}, {8, 192, 360, 24}, {296, 0, 72, 32}},
-    {120, {63, 63, 475, 313}, {10, 10, 440, 230}, {10, 240, 450, 30}, {370, 0, 90, 40}},
-    {144, {75, 75, 570, 375}, {12, 12, 528, 276}, {12, 288, 540, 36}, {444, 0, 108, 48}},
-    {192, {100, 100, 760, 500}, {16, 16, 704, 368}, {16, 384, 720, 48}, {592, 0, 144, 64}},
+    {96, {50, 50, 380, 298}, {8, 8, 352, 212}, {8, 220, 360, 24}, {296, 0, 72, 32},
+     {8, 244, 360, 20}},
+    {120, {63, 63, 475, 373}, {10, 10, 440, 265}, {10, 275, 450, 30}, {370, 0, 90, 40},
+     {10, 305, 450, 25}},
+    {144, {75, 75, 570, 447}, {12, 12, 528, 318}, {12, 330, 540, 36}, {444, 0, 108, 48},
+     {12, 366, 540, 30}},
+    {192, {100, 100, 760, 596}, {16, 16, 704, 424}, {16, 440, 720, 48}, {592, 0, 144, 64},
+     {16, 488, 720, 40}},
 };
 
 const ScaledLayout* layoutFor(UINT dpi) {
@@ -80,26 +86,38 @@ SIZE neededSize(HWND control, const std::wstring& text, UINT format) {
   return {needed.right, needed.bottom};
 }
 
-// Every text the label shows fits its client rectangle; the status line's on
-// one line. With report, each needed and given size is printed.
+// Every text the label shows fits its client rectangle; the status line's
+// and the hotkey line's on one line. With report, each needed and given size
+// is printed.
 void expectTextsFit(const MainWindow& window, bool report = false) {
-  const std::wstring resultsAtMost = fromGbk(texts::kResultsFound) + L"8192000";
+  // A pass's number in its search, three digits wide: more presses than any
+  // search takes.
+  const std::wstring passNumber =
+      fromGbk(texts::kPassNumberBefore) + L"999" + fromGbk(texts::kPassNumberAfter);
   struct Case {
-    const char* name;
+    std::string name;
     Label label;
     std::wstring text;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"help text", Label::标签1, fromGbk(texts::kHelpText)},
       {"not running", Label::标签2, fromGbk(texts::kGameNotRunning)},
       {"not running on a hotkey", Label::标签2, fromGbk(texts::kGameNotRunningOnHotkey)},
       {"running", Label::标签2, fromGbk(texts::kGameRunning)},
-      {"the largest count", Label::标签2, resultsAtMost},
+      {"the largest count", Label::标签2, passNumber + fromGbk(texts::kResultsFound) + L"8192000"},
+      {"none left", Label::标签2, passNumber + fromGbk(texts::kNoResultsLeft)},
       {"locked", Label::标签2, fromGbk(texts::kNitroLocked)},
       {"no access", Label::标签2, fromGbk(texts::kNoGameAccess)},
       {"address lost", Label::标签2, fromGbk(texts::kNitroAddressLost)},
       {"search cleared", Label::标签2, fromGbk(texts::kSearchCleared)},
   };
+  // The hotkey line, for every set of keys that may work.
+  for (unsigned mask = 0; mask < (1u << kHotkeyRows.size()); ++mask) {
+    std::array<bool, kHotkeyRows.size()> registered{};
+    for (size_t row = 0; row < registered.size(); ++row) registered[row] = (mask >> row) & 1;
+    cases.push_back({"hotkeys " + std::to_string(mask), Label::标签4,
+                     fromGbk(workingHotkeysLine(registered))});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const HWND control = window.label(c.label);
@@ -107,15 +125,15 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
     GetClientRect(control, &client);
     const SIZE needed = neededSize(control, c.text, DT_WORDBREAK | DT_NOPREFIX);
     if (report) {
-      std::printf("%-24s needs %4ldx%-4ld has %4ldx%ld\n", c.name, needed.cx, needed.cy,
+      std::printf("%-24s needs %4ldx%-4ld has %4ldx%ld\n", c.name.c_str(), needed.cx, needed.cy,
                   client.right, client.bottom);
     }
     EXPECT_LE(needed.cx, client.right);
     EXPECT_LE(needed.cy, client.bottom) << "needs " << needed.cx << "x" << needed.cy << ", has "
                                         << client.right << "x" << client.bottom;
-    if (c.label == Label::标签2) {
+    if (c.label != Label::标签1) {
       EXPECT_EQ(needed.cy, neededSize(control, c.text, DT_SINGLELINE | DT_NOPREFIX).cy)
-          << "the status line wraps";
+          << "the line wraps";
     }
   }
 }
@@ -130,6 +148,9 @@ void expectLayout(const MainWindow& window, const ScaledLayout& layout) {
   EXPECT_EQ(status, (Rect{layout.status.left, layout.status.top + growth, layout.status.width,
                           layout.status.height}));
   EXPECT_EQ(childRect(window.label(Label::标签3)), layout.empty);
+  EXPECT_EQ(childRect(window.label(Label::标签4)),
+            (Rect{layout.hotkeys.left, layout.hotkeys.top + growth, layout.hotkeys.width,
+                  layout.hotkeys.height}));
   if (growth > 0) {
     // Taller only by what the text needs.
     EXPECT_EQ(help.height,

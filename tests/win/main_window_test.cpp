@@ -54,6 +54,27 @@ Block lockingPressBlock() {
   return joinWaveBlocks(parts);
 }
 
+// The status of the pass that is number in its search and leaves count
+// candidates, more than one.
+std::wstring passStatus(int number, int count) {
+  return expected("pass_number_before") + std::to_wstring(number) + expected("pass_number_after") +
+         expected("results_found") + std::to_wstring(count);
+}
+
+// What 标签4 reads with the keys of these rows (0 for Alt+1 .. 3 for
+// Ctrl+Alt+N) working and the others held elsewhere.
+std::wstring expectedHotkeyLine(std::initializer_list<int> working) {
+  const char* const names[] = {"hotkey_name_1", "hotkey_name_2", "hotkey_name_3", "hotkey_name_new"};
+  std::wstring works, taken;
+  for (int row = 0; row < 4; ++row) {
+    std::wstring& list = std::find(working.begin(), working.end(), row) != working.end() ? works : taken;
+    list += (list.empty() ? L"" : L" ") + expected(names[row]);
+  }
+  std::wstring line = expected("hotkeys_working") + (works.empty() ? expected("hotkeys_none") : works);
+  if (!taken.empty()) line += L"  " + expected("hotkeys_taken") + taken;
+  return line;
+}
+
 // The hotkeys as the user presses them, by the identifier each one carries.
 void press(HWND window, int32_t hotkeyId) {
   PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(hotkeyId), 0);
@@ -176,6 +197,7 @@ TEST_F(MainWindowTest, LabelsShowTheHelpTextAndTheInitialStatus) {
   EXPECT_EQ(windowText(label(Label::标签2)), expected("not_running"));
   EXPECT_EQ(windowText(label(Label::标签2)), fromGbk(texts::kGameNotRunning));
   EXPECT_EQ(windowText(label(Label::标签3)), L"");
+  EXPECT_EQ(windowText(label(Label::标签4)), L"") << "before the hotkeys are registered";
 }
 
 TEST_F(MainWindowTest, ShowStatusReplacesTheWholeStatusLine) {
@@ -251,6 +273,8 @@ TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState
   }
   EXPECT_EQ(state_.scanLength, kScanLength);
   EXPECT_EQ(state_.firstPassPending, 1);
+  EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 1, 2, 3}));
+  EXPECT_FALSE(KillTimer(window_->handle(), kHotkeyRetryTimerId)) << "时钟3 runs with every key held";
   // Held by this window, so nobody else can take them.
   {
     HotkeyHolder other;
@@ -274,26 +298,63 @@ TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
   EXPECT_TRUE(other.hold(4, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N";
 }
 
-// Alt+1 and Alt+3 held elsewhere: only the first failure is shown, before the
-// state is initialised, and Alt+2 still works.
-TEST_F(MainWindowTest, FirstFailedHotkeyIsShownBeforeTheStateIsInitialised) {
+// Alt+1 and Alt+3 held elsewhere: only the first failure is shown, once the
+// state is initialised (so that detection runs behind the box), 标签4 says
+// which keys work, and Alt+2 still works.
+TEST_F(MainWindowTest, FirstFailedHotkeyIsShownOnceTheStateIsInitialised) {
   int32_t scanLengthDuringBox = -1;
+  std::wstring lineDuringBox;
   std::vector<std::wstring> boxes;
-  {
-    HotkeyHolder holder;
-    ASSERT_TRUE(holder.hold(1, MOD_ALT, 0x31));
-    ASSERT_TRUE(holder.hold(3, MOD_ALT, 0x33));
-    boxes = startUp(0, [&] { scanLengthDuringBox = state_.scanLength; });
-  }
+  HotkeyHolder holder;
+  ASSERT_TRUE(holder.hold(1, MOD_ALT, 0x31));
+  ASSERT_TRUE(holder.hold(3, MOD_ALT, 0x33));
+  boxes = startUp(0, [&] {
+    scanLengthDuringBox = state_.scanLength;
+    lineDuringBox = windowText(label(Label::标签4));
+  });
 
   EXPECT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_1")});
   ASSERT_EQ(seenBoxes_.size(), 1u);
   EXPECT_STREQ(nameOf(seenBoxes_[0].icon), nameOf(BoxIcon::Information));
-  EXPECT_EQ(scanLengthDuringBox, 0) << "the state was initialised before the box was dismissed";
+  EXPECT_EQ(scanLengthDuringBox, kScanLength) << "the state was not initialised behind the box";
+  EXPECT_EQ(lineDuringBox, expectedHotkeyLine({1, 3}));
   EXPECT_EQ(state_.hotkeyId1, 0);
   EXPECT_NE(state_.hotkeyId2, 0);
   EXPECT_EQ(state_.hotkeyId3, 0);
   EXPECT_EQ(state_.scanLength, kScanLength);
+}
+
+// A key another program held at start is tried again on 时钟3 and works once
+// it is given back; 标签4 follows, and 时钟3 stops once every key is held.
+TEST_F(MainWindowTest, HotkeyGivenBackIsRegisteredAndWorks) {
+  HotkeyHolder holder;
+  ASSERT_TRUE(holder.hold(2, MOD_ALT, 0x32));
+  ASSERT_TRUE(holder.hold(4, MOD_CONTROL | MOD_ALT, 'N'));
+  ASSERT_EQ(startUp(0), std::vector<std::wstring>{expected("hotkey_failed_2")});
+  EXPECT_EQ(state_.hotkeyId2, 0);
+  EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 2}));
+
+  // Still held: the retries change nothing.
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), kHotkeyRetryTimerId, kTickTimeoutMs));
+  EXPECT_EQ(state_.hotkeyId2, 0);
+
+  holder.release(2);
+  EXPECT_TRUE(pumpUntil([&] { return state_.hotkeyId2 != 0; }, kTickTimeoutMs)) << "Alt+2 not taken back";
+  EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 1, 2}));
+  {
+    HotkeyHolder other;
+    EXPECT_FALSE(other.hold(77, MOD_ALT, 0x32)) << "the window does not hold Alt+2";
+  }
+  // Its press reaches the engine: before the game, the not-running text.
+  press(window_->handle(), state_.hotkeyId2);
+  EXPECT_TRUE(pumpUntil([&] { return windowText(label(Label::标签2)) == expected("not_running_on_hotkey"); },
+                        kTickTimeoutMs));
+
+  holder.release(4);
+  EXPECT_TRUE(pumpUntil([&] { return state_.hotkeyIdNewSearch != 0; }, kTickTimeoutMs));
+  EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 1, 2, 3}));
+  EXPECT_FALSE(KillTimer(window_->handle(), kHotkeyRetryTimerId)) << "时钟3 still runs";
+  EXPECT_EQ(state_.hotkeyId1, kHotkeyRows[0].id) << "a retry leaves the keys it held alone";
 }
 
 // A key held elsewhere is reported with its own text, and the others are
@@ -378,20 +439,28 @@ TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
   EXPECT_FALSE(KillTimer(window_->handle(), kDetectionTimerId)) << "时钟1 still runs";
 }
 
-// A game already running while the failure box is open is still found once
-// the box is dismissed.
-TEST_F(MainWindowWithGameTest, GameRunningDuringTheFailureBoxIsFoundAfterIt) {
+// A game already running while the failure box is open is found behind it:
+// the status line is right while the box is open and once it is dismissed.
+TEST_F(MainWindowWithGameTest, GameRunningDuringTheFailureBoxIsFoundBehindIt) {
   std::vector<std::wstring> boxes;
+  bool foundBehindTheBox = false;
+  std::wstring statusBehindTheBox;
   {
     HotkeyHolder holder;
     ASSERT_TRUE(holder.hold(2, MOD_ALT, 0x32));
-    // Held open for several detection periods.
-    boxes = startUp(1500);
+    // Held open for several detection periods, watched from the watcher's
+    // thread while it is open.
+    boxes = startUp(0, [&] {
+      const HWND status = label(Label::标签2);
+      foundBehindTheBox = pumpUntil([&] { return windowText(status) == expected("running"); },
+                                    kTickTimeoutMs);
+      statusBehindTheBox = windowText(status);
+    });
   }
   ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
-  EXPECT_TRUE(pumpUntil([&] { return state_.gameFound == 1 && statusIs(expected("running")); }, kTickTimeoutMs))
-      << "gameFound " << state_.gameFound << ", status "
-      << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_TRUE(foundBehindTheBox) << testing::PrintToString(statusBehindTheBox);
+  EXPECT_EQ(state_.gameFound, 1);
+  EXPECT_TRUE(statusIs(expected("running"))) << "at once after the box";
 }
 
 TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) {
@@ -405,7 +474,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
 
   // Alt+3: the stand-in holds 3 at five scanned addresses.
   press(window, state_.hotkeyId3);
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 5)); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   ASSERT_EQ(played_.size(), 2u);
   EXPECT_EQ(played_[1], blockOf(Cue::PassDoneCue));
@@ -466,7 +535,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
       {"a press, denied", stand_in::kListOnlyAccess, false, expected("no_access"),
        blockOf(Cue::FailedCue), 0, 1},
       {"a press, granted: the first pass", stand_in::kFullAccess, false,
-       expected("results_found") + L"5", blockOf(Cue::PassDoneCue), 5, 0},
+       passStatus(1, 5), blockOf(Cue::PassDoneCue), 5, 0},
       {"a press, denied again", stand_in::kListOnlyAccess, true, expected("no_access"),
        blockOf(Cue::FailedCue), 5, 0},
   };
@@ -546,7 +615,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     }()) << "exactly one failure cue once the address is lost";
 
     press(window, state_.hotkeyId3);
-    ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"4"); }, kTickTimeoutMs))
+    ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 4)); }, kTickTimeoutMs))
         << testing::PrintToString(windowText(label(Label::标签2)));
     EXPECT_EQ(state_.firstPassPending, 0);
     EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
@@ -565,7 +634,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
 
   press(window, state_.hotkeyId3);
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 5)); }, kTickTimeoutMs));
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
@@ -577,7 +646,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
 
   // Searched again from the start and locked; then the key stops the lock.
   press(window, state_.hotkeyId3);
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 5)); }, kTickTimeoutMs));
   lowerEveryThreeButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs));
@@ -596,7 +665,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   // The next press reads the whole range: the 2s the game holds now, the
   // stand-in's two (its lowered 3s and the counter hold 0).
   press(window, state_.hotkeyId2);
-  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"2"); }, kTickTimeoutMs))
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 2)); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
 
@@ -665,7 +734,7 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
   // A first pass on the new process: the stand-in holds 3 at five addresses.
   press(window_->handle(), state_.hotkeyId3);
-  EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("results_found") + L"5"); }, kTickTimeoutMs))
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 5)); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
 

@@ -677,7 +677,11 @@ TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessRetu
   constexpr uint32_t kNewThree = 0x02A00100;
   TrainerState state = stateFor(record_);
   state.hotkeyId3 = 3;
-  const std::string found5 = std::string(texts::kResultsFound) + "5";
+  // The pass's number in its search beside its count: a denied press is no pass.
+  const auto found5 = [](const char* number) {
+    return std::string(texts::kPassNumberBefore) + number + std::string(texts::kPassNumberAfter) +
+           std::string(texts::kResultsFound) + "5";
+  };
   const std::string noAccess(texts::kNoGameAccess);
   RecordingTrainerUi ui;
   struct Step {
@@ -691,9 +695,10 @@ TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessRetu
   // The stand-in holds 3 at five scanned addresses.
   const Step steps[] = {
       {"first press, denied", stand_in::kListOnlyAccess, false, noAccess, 0, 1},
-      {"first press, granted", stand_in::kFullAccess, false, found5, 5, 0},
+      {"first press, granted", stand_in::kFullAccess, false, found5("1"), 5, 0},
       {"second press, denied", stand_in::kListOnlyAccess, true, noAccess, 5, 0},
-      {"second press, granted: narrows the kept list", stand_in::kFullAccess, false, found5, 5, 0},
+      {"second press, granted: narrows the kept list", stand_in::kFullAccess, false, found5("2"), 5,
+       0},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -704,7 +709,7 @@ TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessRetu
     ui.clear();
     EXPECT_EQ(runHotkeyPass(state, ui, memory_, state.hotkeyId3), 1);
     EXPECT_EQ(ui.statuses, std::vector<std::string>{step.status});
-    EXPECT_EQ(ui.cues, std::vector<Cue>{step.status == found5 ? Cue::PassDoneCue : Cue::FailedCue});
+    EXPECT_EQ(ui.cues, std::vector<Cue>{step.status == noAccess ? Cue::FailedCue : Cue::PassDoneCue});
     EXPECT_EQ(state.candidates.size(), step.candidates);
     EXPECT_EQ(state.candidateCount, static_cast<int32_t>(step.candidates));
     EXPECT_EQ(state.firstPassPending, step.firstPassPending);
