@@ -9,7 +9,6 @@ namespace replay {
 
 namespace {
 
-constexpr uint32_t kPage = 0x1000;
 // Any non-null value; it is never dereferenced.
 const GameHandle kHandle = reinterpret_cast<GameHandle>(uintptr_t{0x5EA1});
 
