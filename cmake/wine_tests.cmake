@@ -18,6 +18,8 @@ add_wine_fixture(wine ${VELTRANE_WINE_DIR})
 # Tests at a display scale other than 96 DPI have a prefix of their own, the
 # "wine_dpi" fixture: Wine reads the prefix's LogPixels when a program starts,
 # so each of them sets it just before its program and they run one at a time.
+# Both prefixes are copies of one template (tools/lib.sh), sharing its DLLs,
+# so the second costs a few MB, not another 590.
 set(VELTRANE_WINE_DPI_DIR ${CMAKE_BINARY_DIR}/wine-dpi)
 add_wine_fixture(wine_dpi ${VELTRANE_WINE_DPI_DIR})
 
@@ -50,3 +52,15 @@ function(add_wine_test)
     set_tests_properties(${WT_NAME} PROPERTIES ENVIRONMENT VELTRANE_LOG_PIXELS=${WT_LOG_PIXELS})
   endif()
 endfunction()
+
+# The recordings of what the tool plays: a private PulseAudio server with a
+# null sink (tools/pulse-env.sh), started by the "pulse" fixture; a test that
+# needs it runs its command through `pulse-env.sh run ${VELTRANE_PULSE_DIR}`
+# and requires both fixtures.
+set(VELTRANE_PULSE_DIR ${CMAKE_BINARY_DIR}/pulse)
+add_test(NAME pulse_env_start
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/pulse-env.sh start ${VELTRANE_PULSE_DIR})
+set_tests_properties(pulse_env_start PROPERTIES FIXTURES_SETUP pulse TIMEOUT 60)
+add_test(NAME pulse_env_stop
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tools/pulse-env.sh stop ${VELTRANE_PULSE_DIR})
+set_tests_properties(pulse_env_stop PROPERTIES FIXTURES_CLEANUP pulse)

@@ -4,9 +4,11 @@
 #include <mmsystem.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "ui/cue_resources.h"
+#include "ui/wave_out.h"
 
 namespace {
 
@@ -38,11 +40,7 @@ void appendId(std::vector<std::byte>& out, const char (&id)[5]) {
   out.insert(out.end(), bytes, bytes + 4);
 }
 
-// The "fmt " and "data" chunks' contents of a RIFF WAVE block.
-struct WaveParts {
-  std::span<const std::byte> format;
-  std::span<const std::byte> samples;
-};
+}  // namespace
 
 std::optional<WaveParts> waveParts(std::span<const std::byte> block) {
   if (block.size() < 12 || std::memcmp(block.data(), "RIFF", 4) != 0 ||
@@ -63,6 +61,27 @@ std::optional<WaveParts> waveParts(std::span<const std::byte> block) {
   return parts;
 }
 
+namespace {
+
+// Bytes of silence of a PCM format for this many milliseconds, whole frames.
+std::optional<size_t> silenceBytes(std::span<const std::byte> format, uint32_t ms) {
+  if (ms == 0) return 0;
+  if (format.size() < 14) return std::nullopt;  // no block align
+  const uint32_t bytesPerSecond = readU32(format.data() + 8);
+  uint16_t blockAlign = 0;
+  std::memcpy(&blockAlign, format.data() + 12, sizeof blockAlign);
+  if (blockAlign == 0) return std::nullopt;
+  const uint64_t bytes = static_cast<uint64_t>(bytesPerSecond) * ms / 1000;
+  return static_cast<size_t>(bytes - bytes % blockAlign);
+}
+
+// 8-bit PCM is unsigned, its silence the middle value; wider PCM is signed.
+std::byte silenceValue(std::span<const std::byte> format) {
+  uint16_t bits = 0;
+  if (format.size() >= 16) std::memcpy(&bits, format.data() + 14, sizeof bits);
+  return bits == 8 ? std::byte{0x80} : std::byte{0};
+}
+
 }  // namespace
 
 std::span<const std::byte> cueBlock(Cue cue) {
@@ -78,7 +97,8 @@ std::span<const std::byte> cueBlock(Cue cue) {
   return {static_cast<const std::byte*>(data), size};
 }
 
-std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>> blocks) {
+std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>> blocks,
+                                      uint32_t silenceAfterMs) {
   std::vector<WaveParts> parts;
   size_t sampleBytes = 0;
   for (const std::span<const std::byte> block : blocks) {
@@ -94,8 +114,11 @@ std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>
   }
   if (parts.empty()) return {};
   const std::span<const std::byte> format = parts.front().format;
+  const std::optional<size_t> tail = silenceBytes(format, silenceAfterMs);
+  if (!tail) return {};
+  const size_t dataBytes = sampleBytes + *tail;
   std::vector<std::byte> joined;
-  joined.reserve(12 + 8 + format.size() + 8 + sampleBytes + 1);
+  joined.reserve(12 + 8 + format.size() + 1 + 8 + dataBytes + 1);
   appendId(joined, "RIFF");
   appendU32(joined, 0);  // filled in below
   appendId(joined, "WAVE");
@@ -104,25 +127,34 @@ std::vector<std::byte> joinWaveBlocks(std::span<const std::span<const std::byte>
   joined.insert(joined.end(), format.begin(), format.end());
   if (format.size() % 2 != 0) joined.push_back(std::byte{0});
   appendId(joined, "data");
-  appendU32(joined, static_cast<uint32_t>(sampleBytes));
+  appendU32(joined, static_cast<uint32_t>(dataBytes));
   for (const WaveParts& wave : parts) {
     joined.insert(joined.end(), wave.samples.begin(), wave.samples.end());
   }
-  if (sampleBytes % 2 != 0) joined.push_back(std::byte{0});
+  joined.insert(joined.end(), *tail, silenceValue(format));
+  if (dataBytes % 2 != 0) joined.push_back(std::byte{0});
   const uint32_t riffSize = static_cast<uint32_t>(joined.size() - 8);
   std::memcpy(joined.data() + 4, &riffSize, sizeof riffSize);
   return joined;
 }
 
-void playWaveBlock(std::span<const std::byte> block) {
-  if (block.empty()) {
-    PlaySoundW(nullptr, nullptr, 0);
-    return;
+std::vector<std::byte> cueSoundBlock(std::span<const std::span<const std::byte>> blocks) {
+  return joinWaveBlocks(blocks, kCueSilenceAfterMs);
+}
+
+// Long enough for the sound server's new stream to settle.
+constexpr uint32_t kWarmUpMs = 500;
+
+// The device is opened and started when the window is made, with the cues'
+// format, so that no press has to wait for a new stream: under Wine a new
+// stream loses the start of the first block played on it.
+
+WaveOutput systemWaveOutput() {
+  auto device = std::make_shared<WaveOutDevice>();
+  if (const std::optional<WaveParts> wave = waveParts(cueBlock(Cue::PassDoneCue))) {
+    device->warmUp(wave->format, kWarmUpMs);
   }
-  // SND_ASYNC returns at once and cuts off a sound still playing; the
-  // player keeps reading the block after this returns.
-  PlaySoundW(reinterpret_cast<LPCWSTR>(block.data()), nullptr,
-             SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
+  return [device](std::span<const std::byte> block) { device->play(block); };
 }
 
 void CuePlayer::playRequested() {
@@ -135,19 +167,13 @@ void CuePlayer::playRequested() {
   }
   requested_.clear();
   if (blocks.empty()) return;
-  if (blocks.size() == 1) {
-    // An embedded block stays mapped for the program's life.
-    output_(blocks.front());
-    joined_.clear();  // the new sound has stopped the old one
-    return;
-  }
-  std::vector<std::byte> joined = joinWaveBlocks(blocks);
-  if (joined.empty()) return;
-  // The old joined block is freed only once the new sound has stopped it.
-  output_(joined);
-  joined_ = std::move(joined);
+  std::vector<std::byte> sound = cueSoundBlock(blocks);
+  if (sound.empty()) return;
+  // The old block is freed only once the new sound has stopped it.
+  output_(sound);
+  playing_ = std::move(sound);
 }
 
 CuePlayer::~CuePlayer() {
-  if (!joined_.empty()) output_({});
+  if (!playing_.empty()) output_({});
 }

@@ -50,7 +50,7 @@ class MainWindow final : public TrainerUi {
   // The window reaches these through its GWLP_USERDATA pointer to this
   // object, so all of them must outlive it.
   MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes,
-             WaveOutput sound = playWaveBlock);
+             WaveOutput sound = systemWaveOutput());
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

@@ -17,15 +17,16 @@ struct CueExpectation {
   std::vector<std::string> chunkOrder;
   uint32_t dataSize;
   std::string infoName;  // the INAM entry, code page 936
+  int strokes;           // how many times the sound is struck or sounded
 };
 
 inline const std::vector<CueExpectation> kCueExpectations = {
     {"PassDoneCue", VELTRANE_PASS_DONE_WAV, 119384, {"fmt ", "data", "LIST"}, 119292,
-     "\xB6\xA3\xDF\xCB" /* 叮咚 */},
+     "\xB6\xA3\xDF\xCB" /* 叮咚 */, 2},
     {"LockedCue", VELTRANE_LOCKED_WAV, 171112, {"fmt ", "fact", "data", "LIST"}, 171008,
-     "\xB5\xB1\xB5\xB1" /* 当当 */},
-    {"FailedCue", VELTRANE_FAILED_WAV, 57424, {"fmt ", "data", "LIST"}, 57332,
-     "\xB4\xED\xCE\xF3" /* 错误 */},
+     "\xB5\xB1\xB5\xB1" /* 当当 */, 2},
+    {"FailedCue", VELTRANE_FAILED_WAV, 101526, {"fmt ", "data", "LIST"}, 101432,
+     "\xE0\xBD\xE0\xBD\xE0\xBD" /* 嘟嘟嘟 */, 3},
 };
 
 inline std::ostream& operator<<(std::ostream& out, const CueExpectation& cue) {

@@ -138,8 +138,9 @@ TEST_P(CueFileTest, StartsAndEndsOnSilenceSoItDoesNotClick) {
   }
 }
 
-// Both cues are two strokes: the level over 20 ms windows jumps up twice.
-TEST_P(CueFileTest, SoundsTwoStrokes) {
+// The chime and the lock cue are two strokes, the failure cue three buzzes:
+// the level over 20 ms windows jumps up once for each.
+TEST_P(CueFileTest, SoundsItsStrokes) {
   const std::vector<int16_t> all = samples();
   const size_t windowSamples = 441 * kChannels;
   std::vector<double> levels;
@@ -159,7 +160,7 @@ TEST_P(CueFileTest, SoundsTwoStrokes) {
     if (jump && !rising) ++onsets;
     rising = jump;
   }
-  EXPECT_EQ(onsets, 2);
+  EXPECT_EQ(onsets, GetParam().strokes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cues, CueFileTest, ::testing::ValuesIn(kCueExpectations),

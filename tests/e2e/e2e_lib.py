@@ -393,10 +393,12 @@ def image_pixels(path, rect=None):
 
 
 def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_timeout=120,
-                        first_number=1, locked=LOCKED):
+                        first_number=1, press=None, locked=LOCKED):
     """Plays like the user: reports the game's nitro count with Alt+n, then
     changes the count (use one, or refill at 1), until the status line reads
-    locked.
+    locked. press(keys, report) presses the keys and calls report() in its
+    stead, by default only that, to do more around each press (record its
+    sound).
 
     Returns the counts shown, one per report; the report that locks is shown
     as 1. Fails when a report leaves the status unchanged or does not show
@@ -411,11 +413,13 @@ def report_until_locked(session, usable=(1, 2, 3), max_reports=8, first_pass_tim
         if nitro in usable:
             first = not counts and first_number == 1
             started = time.monotonic()
-            session.press(GAME_CAPTION, f"alt+{nitro}")
-            # Every pass shows that it landed, even one that keeps the count.
-            shown, _ = session.wait_status(
-                f"a new pass result after Alt+{nitro} (was {shown!r})",
-                lambda text, was=shown: text != was, first_pass_timeout if first else 10)
+            def report(keys=f"alt+{nitro}", was=shown, first=first):
+                session.press(GAME_CAPTION, keys)
+                # Every pass shows that it landed, even one that keeps the count.
+                return session.wait_status(
+                    f"a new pass result after {keys} (was {was!r})",
+                    lambda text: text != was, first_pass_timeout if first else 10)[0]
+            shown = press(f"alt+{nitro}", report) if press else report()
             took = time.monotonic() - started
             if shown == locked:
                 counts.append(1)

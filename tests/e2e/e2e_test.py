@@ -26,6 +26,11 @@
   second_copy              a second start of the tool ends at once and brings
                            the first one's window back, also from minimised;
                            Ctrl+Alt+N before any game
+  cues_heard               every press's sound recorded from a PulseAudio null
+                           sink (run inside tools/pulse-env.sh): the failure
+                           cue before the game, the chime after each report,
+                           the chime and the lock cue on the locking press,
+                           each heard whole
   held_key                 under the lock the game uses one and the player
                            holds Alt+2 for two seconds, then Alt+3: the lock
                            holds on throughout (a held key is one press)
@@ -35,6 +40,7 @@
                            pages asked for
 
 e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
+            [--cues DIR]   (cues_heard: the directory of the cue files)
 Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
 """
 
@@ -44,6 +50,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+import cue_sound
 
 from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
                      HOTKEY_FAILED, HOTKEY_NAMES, KEY_REPEAT_GAP_S, LABEL_RECTS, LOCK_PERIOD_MS,
@@ -451,6 +459,73 @@ def scenario_second_copy(s):
     s.close_game()
 
 
+CUE_FILES = {"PassDoneCue": "pass_done.wav", "LockedCue": "locked.wav", "FailedCue": "failed.wav"}
+# Time to record after a press: the sound with the player's lead-in and the
+# sound server's latency.
+RECORD_AFTER_PRESS_S = {1: 3.0, 2: 5.0}  # by the number of cues joined
+
+
+def recorded_press(s, cues_dir, name, act, cues_of):
+    """Records what one press sounds: act() presses and returns the status
+    it brought, cues_of(status) the cues that should sound, which are then
+    checked against the recording. Returns the status."""
+    recorder = cue_sound.Recorder(os.path.join(s.out_dir, f"{name}.raw"))
+    recorder.start()
+    time.sleep(0.3)  # parec is recording
+    try:
+        shown = act()
+        cues = cues_of(shown)
+        time.sleep(RECORD_AFTER_PRESS_S[len(cues)])
+    finally:
+        samples = recorder.stop()
+    check_recording(s, cues_dir, samples, name, cues)
+    return shown
+
+
+def check_recording(s, cues_dir, samples, name, cues):
+    """One sound heard, the cues' files one after the other as the player
+    joins them, whole, and each part of it whole where it should be."""
+    files = [cue_sound.wave_samples(os.path.join(cues_dir, CUE_FILES[cue])) for cue in cues]
+    what = " + ".join(cues)
+    sounds = cue_sound.heard_sounds(samples)
+    expect(len(sounds) == 1, f"one sound heard after {name} ({what})",
+           [(round(a / cue_sound.RATE, 2), round((b - a) / cue_sound.RATE, 2)) for a, b in sounds])
+    start, end = sounds[0]
+    problems, got, want = cue_sound.compare(samples[start:end], sum(files, []), what)
+    s.say(f"  {name}: {what} heard for {got:.2f} s (the file: {want:.2f} s)")
+    if len(files) > 1:
+        at = start
+        for cue, part in zip(cues, files):
+            more, part_got, part_want = cue_sound.compare(samples[at:at + len(part)], part, cue)
+            problems += more
+            s.say(f"    {cue} in it: {part_got:.2f} s (the file: {part_want:.2f} s)")
+            at += len(part)
+    expect(not problems, f"{what} heard whole after {name}", problems)
+
+
+def scenario_cues_heard(s, cues_dir):
+    start_tool_alone(s)
+    time.sleep(1.0)  # the player's device is open and has started
+    def press_before_game():
+        s.press(TOOL_CAPTION, "alt+1")
+        return s.wait_status(repr(NOT_RUNNING_ON_HOTKEY), lambda t: t == NOT_RUNNING_ON_HOTKEY, 5)[0]
+    recorded_press(s, cues_dir, "press_before_game", press_before_game, lambda status: ["FailedCue"])
+    start_game_and_wait_detection(s, seed=20261231)
+    presses = []
+
+    def press(keys, report):
+        presses.append(keys)
+        # A report sounds the chime; the one that locks, the chime and then the lock cue.
+        return recorded_press(s, cues_dir, f"report_{len(presses)}_{keys}", report,
+                              lambda status: ["PassDoneCue", "LockedCue"] if status == LOCKED
+                              else ["PassDoneCue"])
+
+    counts = report_until_locked(s, press=press)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
 def scenario_held_key(s):
     start_tool_alone(s)
     start_game_and_wait_detection(s, seed=2718)
@@ -508,6 +583,7 @@ SCENARIOS = {
     "denied_game": scenario_denied_game,
     "lost_lock": scenario_lost_lock,
     "second_copy": scenario_second_copy,
+    "cues_heard": scenario_cues_heard,
     "held_key": scenario_held_key,
     "copy_and_guard": scenario_copy_and_guard,
 }
@@ -520,13 +596,17 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--driver", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--cues")
     args = parser.parse_args()
 
     out = os.path.join(args.out, args.scenario)
     session = Session(args.tool, args.game, args.driver, out,
                       say=lambda line: print(line, flush=True))
     try:
-        SCENARIOS[args.scenario](session)
+        if args.scenario == "cues_heard":
+            SCENARIOS[args.scenario](session, args.cues)
+        else:
+            SCENARIOS[args.scenario](session)
     except Failure as failure:
         print(f"FAIL {args.scenario}: {failure}", flush=True)
         return 1

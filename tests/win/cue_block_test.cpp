@@ -244,4 +244,71 @@ TEST(JoinWaveBlocksTest, GivesNothingForBlocksItCannotJoin) {
   ASSERT_FALSE(join({good, good}).empty()) << "the blocks the cases were made from join";
 }
 
+// --- silence after the joined data ---
+
+std::vector<std::byte> join(const std::vector<Bytes>& blocks, uint32_t silenceAfterMs) {
+  std::vector<std::span<const std::byte>> spans;
+  for (const Bytes& block : blocks) {
+    spans.emplace_back(reinterpret_cast<const std::byte*>(block.data()), block.size());
+  }
+  return joinWaveBlocks(spans, silenceAfterMs);
+}
+
+TEST(JoinWaveBlocksTest, PutsSilenceAfterTheDataInWholeFrames) {
+  const Bytes four = {4, 5, 6, 7};
+  struct Case {
+    const char* format;
+    Bytes fmt;
+    uint32_t silenceAfterMs;
+    size_t silenceBytes;
+    uint8_t silence;
+  };
+  const Case cases[] = {
+      {"8-bit mono: unsigned, silence is 0x80", pcmFormat(1, 8000, 8), 10, 80, 0x80},
+      {"16-bit stereo: 1 ms is 88.2 bytes, 22 frames", pcmFormat(2, 22050, 16), 1, 88, 0},
+      {"16-bit stereo: 7 ms is 617.4 bytes, 154 frames", pcmFormat(2, 22050, 16), 7, 616, 0},
+      {"24-bit stereo: frames of 6 bytes, 1 ms is 8", pcmFormat(2, 8000, 24), 1, 48, 0},
+      {"8-bit mono: 1 ms is 11.025 bytes, odd, padded", pcmFormat(1, 11025, 8), 1, 11, 0x80},
+      {"none", pcmFormat(2, 22050, 16), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::vector<std::byte> joined =
+        join({riff("WAVE", {{"fmt ", c.fmt}, {"data", four}}), riff("WAVE", {{"fmt ", c.fmt}, {"data", four}})},
+             c.silenceAfterMs);
+    const Wave wave = readWave(std::span<const std::byte>(joined));
+    ASSERT_EQ(wave.error, "");
+    Bytes data = concatenated({&four, &four});
+    data.insert(data.end(), c.silenceBytes, c.silence);
+    EXPECT_EQ(wave.data, data);
+    EXPECT_EQ(wave.format, c.fmt);
+  }
+  // Without a block align the frames are unknown: no silence can be measured out.
+  const Bytes shortFormat = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0};
+  const Bytes good = riff("WAVE", {{"fmt ", shortFormat}, {"data", four}});
+  EXPECT_TRUE(join({good}, 10).empty());
+  EXPECT_FALSE(join({good}, 0).empty()) << "the block the case was made from joins";
+}
+
+TEST(CueSoundBlockTest, EachCueSoundsWholeThenASilence) {
+  for (const CueExpectation& c : kCueExpectations) {
+    SCOPED_TRACE(c.cueName);
+    const std::span<const std::byte> block = cueBlock(cueNamed(c.cueName));
+    const Wave cue = readWave(block);
+    ASSERT_EQ(cue.error, "");
+    const std::span<const std::byte> parts[] = {block};
+    const std::vector<std::byte> sound = cueSoundBlock(parts);
+    const Wave wave = readWave(std::span<const std::byte>(sound));
+    ASSERT_EQ(wave.error, "");
+    EXPECT_EQ(wave.format, cue.format);
+    // 88,200 bytes a second: 88.2 a millisecond, in frames of 4 bytes.
+    const size_t silence = kCueSilenceAfterMs * 88200 / 1000 / 4 * 4;
+    ASSERT_EQ(wave.data.size(), cue.data.size() + silence);
+    EXPECT_TRUE(std::equal(cue.data.begin(), cue.data.end(), wave.data.begin()))
+        << "the cue's own data, whole, first";
+    EXPECT_TRUE(std::all_of(wave.data.end() - static_cast<ptrdiff_t>(silence), wave.data.end(),
+                            [](uint8_t b) { return b == 0; }));
+  }
+}
+
 }  // namespace

@@ -43,15 +43,17 @@ constexpr DWORD kQuietMs = 1000;
 
 using Block = std::vector<std::byte>;
 
+// What the player hands to the sound output for one cue: its block between
+// the lead-in and the tail (tests/win/cue_block_test.cpp).
 Block blockOf(Cue cue) {
-  const std::span<const std::byte> block = cueBlock(cue);
-  return Block(block.begin(), block.end());
+  const std::span<const std::byte> parts[] = {cueBlock(cue)};
+  return cueSoundBlock(parts);
 }
 
 // What the locking press sounds: the chime, then the lock's cue, in one block.
 Block lockingPressBlock() {
   const std::span<const std::byte> parts[] = {cueBlock(Cue::PassDoneCue), cueBlock(Cue::LockedCue)};
-  return joinWaveBlocks(parts);
+  return cueSoundBlock(parts);
 }
 
 // The status of the pass that is number in its search and leaves count

@@ -23,11 +23,14 @@ struct Stroke {
   double gainRight;
   std::span<const Partial> partials;
   double noiseLevel = 0.0;  // strike noise, as a share of the first partial
+  double lengthSeconds = 0.0;  // a held tone is let go after this; 0 lets it ring out
 };
 
 // Long enough to hide the onset step, short enough to keep a struck attack.
 constexpr double kAttackSeconds = 0.004;
 constexpr double kNoiseDecaySeconds = 0.004;
+// A held tone is let go this smoothly: no click, yet a clear end.
+constexpr double kReleaseSeconds = 0.02;
 // Partials above this would fold back below the Nyquist frequency.
 constexpr double kHighestPartialHz = 10000.0;
 
@@ -40,6 +43,7 @@ class StereoMix {
     uint32_t noiseState = 0x9E3779B9u;  // fixed seed: every run makes the same bytes
     for (uint32_t frame = first; frame < left_.size(); ++frame) {
       const double t = static_cast<double>(frame - first) / kSampleRate;
+      if (stroke.lengthSeconds > 0.0 && t >= stroke.lengthSeconds) break;
       double value = 0.0;
       for (const Partial& partial : stroke.partials) {
         const double hz = stroke.fundamentalHz * partial.ratio;
@@ -54,6 +58,7 @@ class StereoMix {
         value += stroke.noiseLevel * expNegative(t / kNoiseDecaySeconds) * noise;
       }
       value *= smoothRamp(t / kAttackSeconds);
+      if (stroke.lengthSeconds > 0.0) value *= smoothRamp((stroke.lengthSeconds - t) / kReleaseSeconds);
       left_[frame] += stroke.gainLeft * value;
       right_[frame] += stroke.gainRight * value;
     }
@@ -113,14 +118,13 @@ constexpr Partial kPlatePartials[] = {
     {4.06, 0.15, 0.05},
 };
 
-// A hollow, square-like tone: odd harmonics only, dying away fast, so that it
-// is heard as a dull knock rather than a bell or a clang.
-constexpr Partial kKnockPartials[] = {
-    {1.0, 1.00, 0.11},
-    {3.0, 0.33, 0.08},
-    {5.0, 0.20, 0.06},
-    {7.0, 0.14, 0.04},
-    {9.0, 0.11, 0.03},
+// A buzzer: odd harmonics of a held tone that barely sags, so it is heard as
+// a flat electric "wrong" rather than a bell or a clang.
+constexpr Partial kBuzzPartials[] = {
+    {1.0, 1.00, 2.0},
+    {3.0, 0.30, 1.0},
+    {5.0, 0.15, 0.6},
+    {7.0, 0.08, 0.4},
 };
 
 }  // namespace
@@ -144,12 +148,14 @@ std::vector<int16_t> synthesizeLockStrokes(uint32_t frameCount) {
   return mix.finish(0.15, 0.6);
 }
 
-std::vector<int16_t> synthesizeFailedKnocks(uint32_t frameCount) {
+std::vector<int16_t> synthesizeFailedBuzzes(uint32_t frameCount) {
   StereoMix mix(frameCount);
-  // B3 then F#3: low and falling, well below the chime and the lock strokes.
-  mix.add({.startSeconds = 0.0, .fundamentalHz = 246.94, .gainLeft = 1.0, .gainRight = 1.0,
-           .partials = kKnockPartials, .noiseLevel = 0.2});
-  mix.add({.startSeconds = 0.2, .fundamentalHz = 185.00, .gainLeft = 1.0, .gainRight = 1.0,
-           .partials = kKnockPartials, .noiseLevel = 0.2});
-  return mix.finish(0.1, 0.6);
+  // Three held buzzes on B5, evenly spaced: above an engine's roar and its
+  // first harmonics, above the chime and the lock strokes, and three even
+  // beats against their two decaying strokes.
+  for (double start : {0.0, 0.4, 0.8}) {
+    mix.add({.startSeconds = start, .fundamentalHz = 987.77, .gainLeft = 1.0, .gainRight = 1.0,
+             .partials = kBuzzPartials, .lengthSeconds = 0.3});
+  }
+  return mix.finish(0.05, 0.26);
 }

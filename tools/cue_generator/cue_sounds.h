@@ -10,5 +10,5 @@ std::vector<int16_t> synthesizePassDoneChime(uint32_t frameCount);
 // Two strokes on a metal plate: inharmonic partials and a short strike noise.
 std::vector<int16_t> synthesizeLockStrokes(uint32_t frameCount);
 
-// Two low knocks, falling: "that did not work".
-std::vector<int16_t> synthesizeFailedKnocks(uint32_t frameCount);
+// Three short buzzes, high and flat: "that did not work".
+std::vector<int16_t> synthesizeFailedBuzzes(uint32_t frameCount);

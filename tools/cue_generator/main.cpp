@@ -24,7 +24,7 @@ constexpr const char* kSoftwareName = "Veltrane cues";
 const CueFile kCueFiles[] = {
     {"pass_done.wav", 29823, false, "\xB6\xA3\xDF\xCB" /* 叮咚 */, synthesizePassDoneChime},
     {"locked.wav", 42752, true, "\xB5\xB1\xB5\xB1" /* 当当 */, synthesizeLockStrokes},
-    {"failed.wav", 14333, false, "\xB4\xED\xCE\xF3" /* 错误 */, synthesizeFailedKnocks},
+    {"failed.wav", 25358, false, "\xE0\xBD\xE0\xBD\xE0\xBD" /* 嘟嘟嘟 */, synthesizeFailedBuzzes},
 };
 
 double rmsShareOfFullScale(const std::vector<int16_t>& samples) {

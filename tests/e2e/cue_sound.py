@@ -1,0 +1,186 @@
+"""Recording what the tool plays and telling whether each cue came out whole.
+
+A Recorder runs parec on the monitor of the fixture's null sink
+(tools/pulse-env.sh) as 16-bit mono at the cues' rate. heard_sounds() splits
+a recording at its silences; compare() holds one recorded sound against the
+samples of the WAVE file it should be: how long it sounds at the file's own
+level, and its strongest partials.
+"""
+
+import array
+import cmath
+import math
+import os
+import struct
+import subprocess
+
+RATE = 22050
+WINDOW = 221  # 10 ms
+# A sound is heard from the first to the last 10 ms window within this of
+# the file's loudest window.
+HEARD_DB = -30.0
+# Quieter than this is silence between sounds (full scale 32768).
+SILENCE_LEVEL = 30.0
+GAP_S = 0.3
+LENGTH_TOLERANCE = 0.10
+PARTIALS = 3
+PARTIAL_DROP_DB = 6.0  # a recorded partial may be this much weaker, relative to the strongest
+RECORD_LATENCY_MS = 50  # parec's fragment
+
+
+def wave_samples(path):
+    """The mono mix of a PCM WAVE file's data at RATE."""
+    with open(path, "rb") as file:
+        data = file.read()
+    at, channels, rate, samples = 12, None, None, None
+    while at + 8 <= len(data):
+        chunk, size = data[at:at + 4], struct.unpack_from("<I", data, at + 4)[0]
+        body = data[at + 8:at + 8 + size]
+        if chunk == b"fmt ":
+            _, channels, rate = struct.unpack_from("<HHI", body)
+        elif chunk == b"data":
+            samples = array.array("h")
+            samples.frombytes(body)
+        at += 8 + size + (size & 1)
+    if rate != RATE or samples is None:
+        raise ValueError(f"{path}: not 16-bit PCM at {RATE} Hz")
+    return [sum(samples[i:i + channels]) / channels for i in range(0, len(samples), channels)]
+
+
+def raw_samples(path):
+    samples = array.array("h")
+    with open(path, "rb") as file:
+        samples.frombytes(file.read())
+    return list(samples)
+
+
+def levels(samples):
+    """RMS of consecutive 10 ms windows."""
+    return [math.sqrt(sum(v * v for v in samples[i:i + WINDOW]) / WINDOW)
+            for i in range(0, len(samples) - WINDOW + 1, WINDOW)]
+
+
+def heard_sounds(samples):
+    """(start, end) sample offsets of the sounds, split at silences of GAP_S."""
+    gap = int(GAP_S * RATE / WINDOW)
+    sounds, first, last = [], None, None
+    for i, level in enumerate(levels(samples)):
+        if level < SILENCE_LEVEL:
+            continue
+        if first is not None and i - last > gap:
+            sounds.append((first * WINDOW, (last + 1) * WINDOW))
+            first = None
+        if first is None:
+            first = i
+        last = i
+    if first is not None:
+        sounds.append((first * WINDOW, (last + 1) * WINDOW))
+    return sounds
+
+
+def heard_seconds(samples, loudest):
+    """From the first to the end of the last window within HEARD_DB of loudest."""
+    threshold = loudest * 10 ** (HEARD_DB / 20)
+    above = [i for i, level in enumerate(levels(samples)) if level >= threshold]
+    return (above[-1] + 1 - above[0]) * WINDOW / RATE if above else 0.0
+
+
+def _fft(values):
+    n = len(values)
+    a = [complex(v) for v in values]
+    j = 0
+    for i in range(1, n):
+        bit = n >> 1
+        while j & bit:
+            j ^= bit
+            bit >>= 1
+        j |= bit
+        if i < j:
+            a[i], a[j] = a[j], a[i]
+    size = 2
+    while size <= n:
+        half = size // 2
+        twiddles = [cmath.exp(-2j * math.pi * k / size) for k in range(half)]
+        for start in range(0, n, size):
+            for k in range(half):
+                u, v = a[start + k], a[start + k + half] * twiddles[k]
+                a[start + k], a[start + k + half] = u + v, u - v
+        size *= 2
+    return a
+
+
+def spectrum(samples, n=65536):
+    """Magnitudes of the first n samples' spectrum (zero-padded) and the bin width."""
+    padded = list(samples[:n]) + [0.0] * max(0, n - len(samples))
+    return [abs(c) for c in _fft(padded)[:n // 2]], RATE / n
+
+
+def strongest_partials(samples, count=PARTIALS, low_hz=50.0):
+    """The count strongest spectral peaks as (Hz, dB below the strongest),
+    each at least a semitone from a stronger one."""
+    mags, bin_hz = spectrum(samples)
+    peaks = sorted((i for i in range(max(1, int(low_hz / bin_hz)), len(mags) - 1)
+                    if mags[i] >= mags[i - 1] and mags[i] >= mags[i + 1]),
+                   key=lambda i: -mags[i])
+    chosen = []
+    for i in peaks:
+        if all(abs(12 * math.log2(i / j)) >= 1 for j in chosen):
+            chosen.append(i)
+        if len(chosen) == count:
+            break
+    top = mags[chosen[0]]
+    return [(i * bin_hz, 20 * math.log10(mags[i] / top)) for i in chosen]
+
+
+def level_near(mags, bin_hz, hz, spread=0.01):
+    low, high = int(hz * (1 - spread) / bin_hz), int(hz * (1 + spread) / bin_hz) + 1
+    return max(mags[low:high + 1])
+
+
+def compare(heard, expected, what):
+    """Problems of a recorded sound against the file's samples; [] when whole."""
+    loudest = max(levels(expected))
+    want = heard_seconds(expected, loudest)
+    got = heard_seconds(heard, loudest)
+    problems = []
+    if abs(got - want) > LENGTH_TOLERANCE * want:
+        problems.append(f"{what}: heard for {got:.2f} s, the file for {want:.2f} s")
+    mags, bin_hz = spectrum(heard)
+    top = max(mags[int(50 / bin_hz):])
+    for hz, relative_db in strongest_partials(expected):
+        heard_db = 20 * math.log10(max(level_near(mags, bin_hz, hz), 1e-9) / top)
+        if heard_db < relative_db - PARTIAL_DROP_DB:
+            problems.append(f"{what}: the partial at {hz:.0f} Hz is {heard_db:.1f} dB below the "
+                            f"strongest, in the file {relative_db:.1f} dB")
+    return problems, got, want
+
+
+class Recorder:
+    """parec on the fixture's null sink into a raw file, from start() to stop()."""
+
+    def __init__(self, path):
+        self.path = path
+        self._proc = None
+
+    def start(self):
+        sink = os.environ.get("VELTRANE_PULSE_SINK")
+        if not sink:
+            raise RuntimeError("no VELTRANE_PULSE_SINK: run inside tools/pulse-env.sh run")
+        self._file = open(self.path, "wb")
+        # A short fragment: with parec's default of seconds the null sink
+        # renders that far ahead, and when a new stream makes it rewind, the
+        # monitor has already handed out what it rendered before; the
+        # recording then loses sound that a listener would hear (paplay's,
+        # for one).
+        self._proc = subprocess.Popen(
+            ["parec", f"--device={sink}.monitor", "--format=s16le", f"--rate={RATE}",
+             "--channels=1", "--raw", f"--latency-msec={RECORD_LATENCY_MS}"],
+            stdout=self._file, stdin=subprocess.DEVNULL)
+
+    def stop(self):
+        if self._proc is not None:
+            self._proc.terminate()
+            self._proc.wait(timeout=10)
+            self._proc = None
+            self._file.close()
+        return raw_samples(self.path)
