@@ -6,6 +6,8 @@
 // The scanned addresses are kScanBase + 1 through kScanBase + kScanLength.
 inline constexpr int32_t kScanBase = 0x02830000;
 inline constexpr int32_t kScanLength = 0x007D0000;
+// The first scanned address: a first pass examines state.scanLength addresses from it.
+inline constexpr uint32_t kFirstScannedAddress = static_cast<uint32_t>(kScanBase) + 1;
 
 // Both passes return false, having kept every candidate, when the game cannot
 // be opened: a pass that could not look must not pass for one that found
