@@ -35,8 +35,9 @@ struct ProcessRecord {
 // lost its address.
 enum class Cue { PassDoneCue, LockedCue, FailedCue };
 
-// The window's timers, by the names of their form controls; each one's
-// number is its Win32 timer identifier.
+// The window's timers, by the names of their form controls; the window knows
+// each by its number. The engine starts and stops all but 时钟3 through
+// TrainerUi::setTimerPeriod.
 enum class Timer {
   时钟1 = 1,  // detection: looks for the game until it is found (detection.h)
   时钟2 = 2,  // the lock: writes the locked byte (lock.h)

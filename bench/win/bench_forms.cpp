@@ -126,7 +126,7 @@ void printLegend() {
   for (const auto& key : keys) std::printf("legend %-7s %s\n", key[0], key[1]);
 }
 
-void printFigure(const char* key, double value) { std::printf("%s %.3f\n", key, value); }
+void printFigure(const char* key, double value) { std::printf("%s %.4f\n", key, value); }
 
 }  // namespace
 
