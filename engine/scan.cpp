@@ -7,9 +7,9 @@
 namespace {
 
 struct EngineParts {
-  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value,
+  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t lowest, uint8_t highest,
                             uint32_t firstAddress, CandidateList& out) {
-    ::appendMatches(bytes, size, value, firstAddress, out);
+    ::appendMatches(bytes, size, lowest, highest, firstAddress, out);
   }
   static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
     return ::firstAtOrAbove(candidates, from, address);

@@ -11,7 +11,8 @@ inline constexpr int32_t kScanLength = 0x007D0000;
 // be opened: a pass that could not look must not pass for one that found
 // nothing. Neither reads memory the system does not report readable.
 
-// Appends every scanned address whose byte equals n to state.candidates.
+// Appends every scanned address whose byte is n, or for n of 2 or 3 n - 1
+// (lowestFirstFind, candidate_history.h), to state.candidates.
 bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n);
 
 // Keeps the candidates that fit a report of n (candidate_history.h): their

@@ -6,7 +6,7 @@
 // each part against its plain form.
 //
 // Parts is a type with two static functions of the engine's signatures:
-//   appendMatches(bytes, size, value, firstAddress, out)
+//   appendMatches(bytes, size, lowest, highest, firstAddress, out)
 //   firstAtOrAbove(candidates, from, address)
 #pragma once
 
@@ -78,7 +78,7 @@ bool firstPassWith(TrainerState& state, GameMemory& memory, uint8_t n) {
 
   BlockReader reader(game, largestRead);
   const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
-    Parts::appendMatches(read, size, n, address, state.candidates);
+    Parts::appendMatches(read, size, lowestFirstFind(n), n, address, state.candidates);
   };
   // Memory not reported readable is left alone: on Windows its reads fail,
   // and a read that touches a guard page takes the guard off, which the game
@@ -97,7 +97,10 @@ bool firstPassWith(TrainerState& state, GameMemory& memory, uint8_t n) {
     }
   }
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
-  // Every find read n: one history stands for all of them.
+  // One history stands for all finds: the count read n, as reported. A find
+  // that read n - 1 is then taken at its next read to have had a use since,
+  // the use a late report implies, so that a later report of n - 1 fits it
+  // and one of n only within the late reports' reach of that read.
   state.readsSincePress = 0;
   state.candidateHistory.clear();
   state.sharedHistory = CandidateHistory{};

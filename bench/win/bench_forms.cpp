@@ -30,10 +30,12 @@
 
 // The passes built from one plain part each, the other as the engine has it.
 struct PlainCompare {
-  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
-                            CandidateList& out) {
+  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t lowest, uint8_t highest,
+                            uint32_t firstAddress, CandidateList& out) {
     for (size_t i = 0; i < size; ++i) {
-      if (bytes[i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
+      if (bytes[i] >= lowest && bytes[i] <= highest) {
+        out.push_back(static_cast<int32_t>(firstAddress + i));
+      }
     }
   }
   static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
@@ -42,9 +44,9 @@ struct PlainCompare {
 };
 
 struct LinearSearch {
-  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
-                            CandidateList& out) {
-    ::appendMatches(bytes, size, value, firstAddress, out);
+  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t lowest, uint8_t highest,
+                            uint32_t firstAddress, CandidateList& out) {
+    ::appendMatches(bytes, size, lowest, highest, firstAddress, out);
   }
   static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
     while (from < candidates.size() && static_cast<uint32_t>(candidates[from]) < address) ++from;

@@ -38,6 +38,8 @@ namespace {
 using bench::committedPieces;
 using bench::kEnd;
 using bench::kFirst;
+using bench::firstPassFinds;
+using bench::kLowestFound;
 using bench::kValue;
 using bench::sizeOf;
 using bench::spreadOver;
@@ -72,7 +74,7 @@ bool readAll(const ScopedGameHandle& game, AddressRange range, uint8_t* out) {
 CandidateList matchesIn(const std::vector<uint8_t>& bytes, uint32_t base, AddressRange within) {
   CandidateList found;
   for (uint32_t a = within.begin; a < within.end; ++a) {
-    if (bytes[a - base] == kValue) found.push_back(static_cast<int32_t>(a));
+    if (firstPassFinds(bytes[a - base])) found.push_back(static_cast<int32_t>(a));
   }
   return found;
 }
@@ -282,7 +284,8 @@ int main(int argc, char** argv) {
     CandidateList found;
     m.add(timeMs([&] {
       for (const AddressRange& s : spans) {
-        appendMatches(whole.data() + (s.begin - kFirst), sizeOf(s), kValue, s.begin, found);
+        appendMatches(whole.data() + (s.begin - kFirst), sizeOf(s), kLowestFound, kValue, s.begin,
+                      found);
       }
     }));
     size_t hits = 0;
@@ -298,7 +301,11 @@ int main(int argc, char** argv) {
     }));
     memchrMatches = hits;
   }
-  allOk &= check(memchrMatches == expected.size(), "memchr found as many matches");
+  // memchr looks for kValue alone: the floor of a search for one value.
+  const size_t expectedOfValue = static_cast<size_t>(std::count_if(
+      expected.begin(), expected.end(),
+      [&](int32_t a) { return whole[static_cast<uint32_t>(a) - kFirst] == kValue; }));
+  allOk &= check(memchrMatches == expectedOfValue, "memchr found as many bytes of the value");
 
   // C: one-byte reads of a sample at the start of the range.
   const AddressRange sample{kFirst, kFirst + kSampleSize};
@@ -309,7 +316,7 @@ int main(int argc, char** argv) {
     c.add(timeMs([&] {
       for (uint32_t address = sample.begin; address < sample.end; ++address) {
         const std::optional<uint8_t> byte = memory.readByte(game.handle(), static_cast<int32_t>(address));
-        if (byte && *byte == kValue) ++found;
+        if (byte && firstPassFinds(*byte)) ++found;
       }
     }));
     sampleMatches = found;
@@ -425,7 +432,7 @@ int main(int argc, char** argv) {
         continue;
       }
       for (uint32_t a = std::max(p, kFirst); a < std::min(p + kPage, kEnd); ++a) {
-        if (page[a - p] == kValue) h.truth.push_back(static_cast<int32_t>(a));
+        if (firstPassFinds(page[a - p])) h.truth.push_back(static_cast<int32_t>(a));
       }
     }
     bool edgesOk = true;
