@@ -97,10 +97,11 @@ bool firstPassWith(TrainerState& state, GameMemory& memory, uint8_t n) {
     }
   }
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
-  // One history stands for all finds: the count read n, as reported. A find
-  // that read n - 1 is then taken at its next read to have had a use since,
-  // the use a late report implies, so that a later report of n - 1 fits it
-  // and one of n only within the late reports' reach of that read.
+  // One history stands for all finds (one each would cost the pass its
+  // floor): the count read n, as reported. A find that read n - 1 is then
+  // taken at its next read to have had a use since, the use a late report
+  // implies, so that a later report of n - 1 fits it and one of n only
+  // within a late report's reach of that read.
   state.readsSincePress = 0;
   state.candidateHistory.clear();
   state.sharedHistory = CandidateHistory{};

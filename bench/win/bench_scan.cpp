@@ -414,6 +414,7 @@ int main(int argc, char** argv) {
     ScopedGameHandle game;
     Samples pass;
     CandidateList result, truth;
+    CandidateList truthOfValue;  // of truth, the bytes of kValue: what a narrowing keeps
     size_t unreadablePages = 0;
   };
   Holed holedRuns[] = {{"E", *holed, {memory, *holed}, {}, {}, {}},
@@ -433,6 +434,7 @@ int main(int argc, char** argv) {
       }
       for (uint32_t a = std::max(p, kFirst); a < std::min(p + kPage, kEnd); ++a) {
         if (firstPassFinds(page[a - p])) h.truth.push_back(static_cast<int32_t>(a));
+        if (page[a - p] == kValue) h.truthOfValue.push_back(static_cast<int32_t>(a));
       }
     }
     bool edgesOk = true;
@@ -454,7 +456,7 @@ int main(int argc, char** argv) {
     allOk &= check(h.result == h.truth, what);
   }
   const ScopedGameHandle& holedGame = holedRuns[0].game;
-  const CandidateList& holedTruth = holedRuns[0].truth;
+  const CandidateList& holedTruth = holedRuns[0].truthOfValue;
   const std::vector<AddressRange> holedSpans = committedPieces(holedGame);
 
   // ED: narrowing 10,000 candidates spread over the holed target's pieces.
