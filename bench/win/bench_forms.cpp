@@ -32,14 +32,17 @@
 
 namespace {
 
+using bench::kLowestFound;
 using bench::kValue;
 using bench::sizeOf;
 
 // The compare loop's plain form: one byte at a time.
-void plainAppendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
-                        CandidateList& out) {
+void plainAppendMatches(const uint8_t* bytes, size_t size, uint8_t lowest, uint8_t highest,
+                        uint32_t firstAddress, CandidateList& out) {
   for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
+    if (bytes[i] >= lowest && bytes[i] <= highest) {
+      out.push_back(static_cast<int32_t>(firstAddress + i));
+    }
   }
 }
 
@@ -76,7 +79,7 @@ CandidateList matchesOf(const ReadPieces& read, Compare compare) {
   CandidateList found;
   size_t at = 0;
   for (const AddressRange& piece : read.pieces) {
-    compare(read.bytes.data() + at, sizeOf(piece), kValue, piece.begin, found);
+    compare(read.bytes.data() + at, sizeOf(piece), kLowestFound, kValue, piece.begin, found);
     at += sizeOf(piece);
   }
   return found;

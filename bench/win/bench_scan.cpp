@@ -45,6 +45,8 @@ namespace {
 using bench::committedPieces;
 using bench::kEnd;
 using bench::kFirst;
+using bench::firstPassFinds;
+using bench::kLowestFound;
 using bench::kValue;
 using bench::sizeOf;
 using bench::spreadOver;
@@ -79,7 +81,7 @@ bool readAll(const ScopedGameHandle& game, AddressRange range, uint8_t* out) {
 CandidateList matchesIn(const std::vector<uint8_t>& bytes, uint32_t base, AddressRange within) {
   CandidateList found;
   for (uint32_t a = within.begin; a < within.end; ++a) {
-    if (bytes[a - base] == kValue) found.push_back(static_cast<int32_t>(a));
+    if (firstPassFinds(bytes[a - base])) found.push_back(static_cast<int32_t>(a));
   }
   return found;
 }
@@ -272,7 +274,8 @@ int main(int argc, char** argv) {
     CandidateList found;
     m.add(timeMs([&] {
       for (const AddressRange& s : spans) {
-        appendMatches(whole.data() + (s.begin - kFirst), sizeOf(s), kValue, s.begin, found);
+        appendMatches(whole.data() + (s.begin - kFirst), sizeOf(s), kLowestFound, kValue, s.begin,
+                      found);
       }
     }));
     size_t hits = 0;
@@ -288,7 +291,12 @@ int main(int argc, char** argv) {
     }));
     memchrMatches = hits;
   }
-  allOk &= check(lines, "Mc", "memchr found as many matches", memchrMatches == expected.size());
+  // memchr looks for kValue alone: the floor of a search for one value.
+  const size_t expectedOfValue = static_cast<size_t>(std::count_if(
+      expected.begin(), expected.end(),
+      [&](int32_t a) { return whole[static_cast<uint32_t>(a) - kFirst] == kValue; }));
+  allOk &= check(lines, "Mc", "memchr found as many bytes of the value",
+                 memchrMatches == expectedOfValue);
 
   // C: one-byte reads of a sample at the start of the range.
   const AddressRange sample{kFirst, kFirst + kSampleSize};
@@ -299,7 +307,7 @@ int main(int argc, char** argv) {
     c.add(timeMs([&] {
       for (uint32_t address = sample.begin; address < sample.end; ++address) {
         const std::optional<uint8_t> byte = memory.readByte(game.handle(), static_cast<int32_t>(address));
-        if (byte && *byte == kValue) ++found;
+        if (byte && firstPassFinds(*byte)) ++found;
       }
     }));
     sampleMatches = found;
@@ -400,6 +408,7 @@ int main(int argc, char** argv) {
     ScopedGameHandle game;
     Samples pass;
     CandidateList result, truth;
+    CandidateList truthOfValue;  // of truth, the bytes of kValue: what a narrowing keeps
     size_t unreadablePages = 0;
   };
   Holed holedRuns[] = {{"E", *holed, {memory, *holed}, {}, {}, {}},
@@ -418,7 +427,8 @@ int main(int argc, char** argv) {
         continue;
       }
       for (uint32_t a = std::max(p, kFirst); a < std::min(p + kPage, kEnd); ++a) {
-        if (page[a - p] == kValue) h.truth.push_back(static_cast<int32_t>(a));
+        if (firstPassFinds(page[a - p])) h.truth.push_back(static_cast<int32_t>(a));
+        if (page[a - p] == kValue) h.truthOfValue.push_back(static_cast<int32_t>(a));
       }
     }
     bool edgesOk = true;
@@ -440,7 +450,7 @@ int main(int argc, char** argv) {
                    h.result == h.truth);
   }
   const ScopedGameHandle& holedGame = holedRuns[0].game;
-  const CandidateList& holedTruth = holedRuns[0].truth;
+  const CandidateList& holedTruth = holedRuns[0].truthOfValue;
   const std::vector<AddressRange> holedSpans = committedPieces(holedGame);
 
   // ED: narrowing 10,000 candidates spread over the holed target's pieces.
