@@ -575,7 +575,7 @@ def main():
     parser = argparse.ArgumentParser(
         formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog="scenarios:\n" + "\n".join(
-            f"  {name}\n    {' '.join(function.__doc__.split())}"
+            f"  {name}\n    {' '.join((function.__doc__ or '').split())}"
             for name, function in SCENARIOS.items()))
     parser.add_argument("scenario", nargs="?", choices=SCENARIOS)
     parser.add_argument("--list", action="store_true", help="name the scenarios, one a line")
