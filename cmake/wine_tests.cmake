@@ -18,6 +18,8 @@ add_wine_fixture(wine ${VELTRANE_WINE_DIR})
 # Tests at a display scale other than 96 DPI have a prefix of their own, the
 # "wine_dpi" fixture: Wine reads the prefix's LogPixels when a program starts,
 # so each of them sets it just before its program and they run one at a time.
+# Both prefixes are copies of one template (tools/lib.sh), sharing its DLLs,
+# so the second costs a few MB, not another 590.
 set(VELTRANE_WINE_DPI_DIR ${CMAKE_BINARY_DIR}/wine-dpi)
 add_wine_fixture(wine_dpi ${VELTRANE_WINE_DPI_DIR})
 

@@ -8,6 +8,8 @@
 #                           PulseAudio (a null sink the cue recordings read)
 #   install-deps.sh bench   the test set and the peer scanner that
 #                           tools/bench-wine.sh times against (scanmem)
+#   install-deps.sh measure what tools/measure-needs.sh makes its fresh
+#                           Debian roots with (debootstrap)
 #   install-deps.sh         the same as test
 set -euo pipefail
 
@@ -16,12 +18,14 @@ test=(g++ googletest libgtest-dev libbenchmark-dev
       wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3
       pulseaudio pulseaudio-utils)
 bench=(scanmem)
+measure=(debootstrap)
 
 case ${1:-test} in
   build) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
   bench) wanted=("${build[@]}" "${test[@]}" "${bench[@]}") ;;
-  *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
+  measure) wanted=("${measure[@]}") ;;
+  *) echo "usage: $0 [build|test|bench|measure]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -43,11 +47,17 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo_cmd=(sudo)
 fi
-echo "installing: ${missing[*]}"
+# Each step says what it does, and apt's own output shows how far it got: a
+# first install downloads some hundreds of MB and takes a minute or more.
+echo "install-deps: installing: ${missing[*]}"
 # Only 32-bit Wine needs the i386 architecture.
 if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "install-deps: adding the i386 architecture, which 32-bit Wine needs (dpkg --add-architecture i386)"
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: reading Debian's package lists (apt-get update)"
+"${sudo_cmd[@]}" apt-get update
+echo "install-deps: downloading and installing ${#missing[@]} packages and what they need (apt-get install)"
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+echo "install-deps: installed: ${missing[*]}"

@@ -19,6 +19,18 @@ cross_configure() {
 # The Wine environment of a directory DIR: a private prefix in DIR/prefix, a
 # virtual display, and DIR/env, the export lines that lead into both. Every
 # way into it goes through wine_env_enter.
+#
+# The prefixes of one build directory (the tests', the demo's, the
+# screenshots') are copies of one template, DIR/../wine-template/prefix, set
+# up once: a Wine prefix is some 590 MB, nearly all of it the Windows DLLs
+# and programs that wineboot copies in, which no program changes. In a copy
+# those are hard links to the template's; every other file, the registry
+# above all, is a copy of its own, so that what one environment writes (the
+# DPI tests' LogPixels, say) reaches neither the template nor another copy.
+# Wine is never run in the template itself.
+
+# The files of a prefix that a copy shares with its template.
+wine_shared_files='.*\.\(dll\|exe\|drv\|sys\|vxd\|ocx\|cpl\|acm\|tlb\|ds\|ax\|com\|mod\|msstyles\|nls\)'
 
 # wine_env_stop DIR: ends the wineserver and the Xvfb of DIR.
 wine_env_stop() (
@@ -32,15 +44,61 @@ wine_env_stop() (
   rm -f "$dir/env"
 )
 
-# wine_env_start DIR: starts Xvfb, sets the prefix up the first time (no
-# crash dialog, Chinese glyphs), starts its server and writes DIR/env.
+# wine_template_make TEMPLATE: sets up TEMPLATE/prefix (no crash dialog,
+# Chinese glyphs) unless it is there for this Wine; one caller at a time, the
+# others wait for it. Needs WINEDEBUG, WINEDLLOVERRIDES and DISPLAY set.
+wine_template_make() (
+  set -euo pipefail
+  local template=$1 prefix stamp
+  prefix=$template/prefix
+  mkdir -p "$template"
+  exec 9>"$template/lock"
+  flock 9
+  stamp="$(wine --version) $(dpkg-query -W -f='${Version}' wine 2>/dev/null || true)"
+  if [ -f "$prefix/.veltrane-ready" ] && [ "$(head -n 1 "$prefix/.veltrane-ready")" = "$stamp" ]; then
+    exit 0
+  fi
+  rm -rf "$prefix"
+  export WINEPREFIX=$prefix
+  wineboot -i >/dev/null 2>&1
+  # A crash must end the program with an exit code, not wait on a dialog.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  # Chinese glyphs for the fonts Windows programs ask for.
+  for face in 'MS Shell Dlg' 'MS Shell Dlg 2' 'SimSun' '宋体' 'Microsoft YaHei' 'Tahoma'; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+      /v "$face" /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
+  wineserver -w
+  # The Wine it was made with, and which making of it: a copy made from an
+  # earlier one is made again.
+  printf '%s\n%s\n' "$stamp" "$(date +%s.%N)" >"$prefix/.veltrane-ready"
+)
+
+# wine_prefix_copy FROM TO: TO a copy of the prefix FROM, its DLLs and
+# programs hard links to FROM's, every other file a copy of its own.
+wine_prefix_copy() {
+  local from=$1 to=$2 file
+  rm -rf "$to" "$to.partial"
+  mkdir -p "$(dirname "$to")"
+  cp -al "$from" "$to.partial"
+  while IFS= read -r -d '' file; do
+    cp -p "$file" "$file.own"
+    mv -f "$file.own" "$file"
+  done < <(find "$to.partial" -type f ! -iregex "$wine_shared_files" -print0)
+  mv "$to.partial" "$to"
+}
+
+# wine_env_start DIR: starts Xvfb, makes DIR/prefix from the template the
+# first time (or after the template was made again), starts its server and
+# writes DIR/env.
 wine_env_start() (
   set -euo pipefail
-  local dir prefix
+  local dir prefix template
   dir=$(mkdir -p "$1" && cd "$1" && pwd)
   prefix=$dir/prefix
+  template=$(dirname "$dir")/wine-template
   wine_env_stop "$dir"
-  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d
+  export WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d
   # Xvfb picks a free display itself and writes its number to fd 3.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" \
     >"$dir/xvfb.log" 2>&1 </dev/null &
@@ -49,19 +107,11 @@ wine_env_start() (
   [ -s "$dir/display" ] || { echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; exit 1; }
   export DISPLAY=:$(tr -d '\n' <"$dir/display")
 
-  if [ ! -f "$prefix/.veltrane-ready" ]; then
-    rm -rf "$prefix"
-    wineboot -i >/dev/null 2>&1
-    # A crash must end the program with an exit code, not wait on a dialog.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    # Chinese glyphs for the fonts Windows programs ask for.
-    for face in 'MS Shell Dlg' 'MS Shell Dlg 2' 'SimSun' '宋体' 'Microsoft YaHei' 'Tahoma'; do
-      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-        /v "$face" /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
-    done
-    wineserver -w
-    touch "$prefix/.veltrane-ready"
+  wine_template_make "$template"
+  if ! cmp -s "$prefix/.veltrane-ready" "$template/prefix/.veltrane-ready"; then
+    wine_prefix_copy "$template/prefix" "$prefix"
   fi
+  export WINEPREFIX=$prefix
   # A persistent server: without one, every program started would start a
   # server of its own and wait for it.
   wineserver -p >/dev/null 2>&1 </dev/null

@@ -2,7 +2,8 @@
 # tools/install-deps.sh against stand-ins for dpkg-query, dpkg, apt-get and
 # sudo, on a PATH that holds nothing else; the stand-ins log every call that
 # would change the machine. A user who is not root and has no sudo is told so
-# and nothing is installed; with sudo, or as root, the packages are.
+# and nothing is installed; with sudo, or as root, the packages are, and what
+# apt prints (its progress) reaches the user.
 #   install_deps_test.sh SOURCE_DIR
 #   install_deps_test.sh SOURCE_DIR --from-private-home
 # The second form runs the first from a copy of this test and its subject
@@ -49,7 +50,8 @@ for bin in no-sudo with-sudo; do
   stand_in "$work/$bin" dpkg-query '[ "$INSTALLED" = all ] && echo "install ok installed"; exit 0'
   stand_in "$work/$bin" dpkg \
     '[ "$1" = --print-foreign-architectures ] && exit 0; echo "dpkg $1 $2" >>"$LOG"'
-  stand_in "$work/$bin" apt-get 'echo "apt-get $1" >>"$LOG"'
+  # What apt prints must reach the user: it is the install's progress.
+  stand_in "$work/$bin" apt-get 'echo "apt-get $1" >>"$LOG"; echo "apt-get $1: progress"'
 done
 stand_in "$work/with-sudo" sudo 'echo sudo >>"$LOG"; exec "$@"'
 
@@ -59,9 +61,9 @@ with_sudo="sudo;dpkg --add-architecture i386;sudo;apt-get update;sudo;apt-get in
 cases=(
   "user|no-sudo|none|1||is not root and has no sudo"
   "user|no-sudo|all|0||"
-  "user|with-sudo|none|0|$with_sudo|installing:"
+  "user|with-sudo|none|0|$with_sudo|apt-get install: progress"
 )
-[ "$(id -u)" -ne 0 ] || cases+=("root|no-sudo|none|0|$installs|installing:")
+[ "$(id -u)" -ne 0 ] || cases+=("root|no-sudo|none|0|$installs|apt-get install: progress")
 
 failures=0
 for case in "${cases[@]}"; do
