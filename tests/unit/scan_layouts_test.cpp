@@ -235,7 +235,8 @@ const std::vector<Layout>& layouts() {
       {"RegionFromBelowRangeToBeyondIt",
        [](FakeGameMemory& m, uint8_t n) {
          m.setPages(0x02800000, (0x03100000 - 0x02800000) / kPage, PageKind::Readable);
-         for (const uint32_t a : {scanned::kBase - 1, scanned::kBase, scanned::kFirst, scanned::kLast, scanned::kLast + 1}) {
+         for (const uint32_t a : {scanned::kBase - 1, scanned::kBase, scanned::kFirst,
+                                  scanned::kLast, scanned::kEnd}) {
            m.setByte(a, n);
          }
        },

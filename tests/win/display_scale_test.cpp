@@ -114,7 +114,8 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
                    passNumber + fromGbk(texts::kResultsFound) + std::to_wstring(scanned::kBytes)});
   cases.push_back({"none left", Label::标签2, passNumber + fromGbk(texts::kNoResultsLeft)});
   cases.push_back({"copies locked", Label::标签2,
-                   fromGbk(texts::kNitroLockedCopies) + L"4" + fromGbk(texts::kNitroLockedCopiesEnd)});
+                   fromGbk(texts::kNitroLockedCopies) + L"4" +
+                       fromGbk(texts::kNitroLockedCopiesEnd)});
   // The hotkey line, for every set of keys that may work.
   for (unsigned mask = 0; mask < (1u << kHotkeyRows.size()); ++mask) {
     std::array<bool, kHotkeyRows.size()> registered{};

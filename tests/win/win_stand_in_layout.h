@@ -22,18 +22,18 @@ inline constexpr stand_in::Span kReservation = {scanned::kBase, 0x03010000 - sca
 // is followed at once by memory that cannot be read.
 inline constexpr Piece kPieces[] = {
     {scanned::kBase, 0x1000, 0x1000},  // the range's first page; its first byte is not scanned
-    {0x02A00000, 0x3000, 0x3000},    // three pages
-    {0x02C10000, 0x20000, 0x20000},  // larger than one read block
-    {0x02D00000, 0x3000, 0x3000},    // a read-write, a no-access and a guard page
-    {0x02FFF000, 0x2000, 0x2000},    // the page holding the range's last byte, and the one after it
-    {0x1FFF0000, 0x10000, 0x10000},  // up to the hole
+    {0x02A00000, 0x3000, 0x3000},      // three pages
+    {0x02C10000, 0x20000, 0x20000},    // larger than one read block
+    {0x02D00000, 0x3000, 0x3000},      // a read-write, a no-access and a guard page
+    {0x02FFF000, 0x2000, 0x2000},      // the page holding the range's last byte, and the one after it
+    {0x1FFF0000, 0x10000, 0x10000},    // up to the hole
 };
 
 inline constexpr PlantedByte kPlanted[] = {
     {scanned::kBase, 2},   // below the scanned range
     {scanned::kFirst, 1},  // first scanned address
-    {0x02830FFF, 3},  // last byte of a page followed by reserved memory
-    {0x02A00010, 4},  // values the user never reports
+    {0x02830FFF, 3},       // last byte of a page followed by reserved memory
+    {0x02A00010, 4},       // values the user never reports
     {0x02A00011, 0xFF},
     {0x02A00FFF, 3},  // either side of a page boundary
     {0x02A01000, 3},
