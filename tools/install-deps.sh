@@ -6,8 +6,10 @@
 #                           need: the native compiler and GoogleTest, Wine,
 #                           Xvfb, xdotool, ImageMagick, fonts, Python, and
 #                           PulseAudio (a null sink the cue recordings read)
-#   install-deps.sh bench   the test set and the peer scanner that
-#                           tools/bench-wine.sh times against (scanmem)
+#   install-deps.sh bench   the test set, the peer scanner that
+#                           tools/bench-wine.sh times against (scanmem), and
+#                           the racing game whose memory
+#                           tools/capture-game.sh records (supertuxkart)
 #   install-deps.sh measure what tools/measure-needs.sh makes its fresh
 #                           Debian roots with (debootstrap)
 #   install-deps.sh         the same as test
@@ -17,7 +19,7 @@ build=(cmake make zip g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils
 test=(g++ googletest libgtest-dev libbenchmark-dev
       wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3
       pulseaudio pulseaudio-utils)
-bench=(scanmem)
+bench=(scanmem supertuxkart)
 measure=(debootstrap)
 
 case ${1:-test} in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the engine's native unit tests, then
-# the Windows build's tests under Wine and the check of the release zip. Fails
-# when any test fails.
+# the Windows build's tests under Wine and the check of the release zip, then
+# the check that the benchmark's replay under Wine agrees with its native
+# replay. Fails when any test fails.
 set -euo pipefail
 # shellcheck source=tools/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -18,3 +19,7 @@ cross_configure "$root/build/win32"
 # Builds the player's zip too, which the package test unpacks and checks.
 cmake --build "$root/build/win32" -j "$jobs"
 (cd "$root/build/win32" && ctest --output-on-failure -j 4)
+
+# The benchmark's replay under Wine agrees with its native replay, on a small
+# made-up capture (about a minute).
+bash "$root/tools/replay-wine.sh" --check
