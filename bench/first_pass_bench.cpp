@@ -20,6 +20,8 @@ constexpr uint32_t kPage = 0x1000;
 // The pages that hold the scanned addresses: from that of kScanBase to that
 // of the last scanned byte.
 constexpr uint32_t kFirstPage = kScanBase;
+// Where the scanned bytes start in a buffer of those pages.
+constexpr uint32_t kScannedOffset = kFirstScannedAddress - kFirstPage;
 constexpr uint32_t kBufferSize = kScanLength + kPage;
 constexpr uint32_t kAddressSpaceEnd = 0x80000000u;
 
@@ -45,7 +47,7 @@ std::vector<uint8_t> gameBytes(Density density) {
     bytes[i] = value;
   }
   if (density == Density::Sparse) {
-    for (size_t i = 1; i < bytes.size(); i += 65536) bytes[i] = kNitro;
+    for (size_t i = kScannedOffset; i < bytes.size(); i += 65536) bytes[i] = kNitro;
   }
   return bytes;
 }
@@ -56,7 +58,7 @@ class BufferMemory final : public GameMemory {
   explicit BufferMemory(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
   // The 8,192,000 bytes a first pass examines.
-  const uint8_t* scanned() const { return bytes_.data() + 1; }
+  const uint8_t* scanned() const { return bytes_.data() + kScannedOffset; }
 
   GameHandle openGame(const ProcessRecord&) override { return this; }
   void closeGame(GameHandle) override {}
@@ -110,7 +112,7 @@ void appendMatchesBench(benchmark::State& state, Density density) {
   CandidateList found;
   for (auto _ : state) {
     found.clear();  // keeps its capacity: the compare loop alone
-    appendMatches(bytes.data() + 1, kScanLength, kNitro, kScanBase + 1, found);
+    appendMatches(bytes.data() + kScannedOffset, kScanLength, kNitro, kFirstScannedAddress, found);
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["matches"] = static_cast<double>(found.size());
@@ -119,8 +121,9 @@ void appendMatchesBench(benchmark::State& state, Density density) {
 
 void stdCountBench(benchmark::State& state, Density density) {
   const std::vector<uint8_t> bytes = gameBytes(density);
+  const uint8_t* const scanned = bytes.data() + kScannedOffset;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(std::count(bytes.data() + 1, bytes.data() + 1 + kScanLength, kNitro));
+    benchmark::DoNotOptimize(std::count(scanned, scanned + kScanLength, kNitro));
   }
   setBytesProcessed(state);
 }
@@ -128,7 +131,7 @@ void stdCountBench(benchmark::State& state, Density density) {
 void memchrLoopBench(benchmark::State& state, Density density) {
   const std::vector<uint8_t> bytes = gameBytes(density);
   for (auto _ : state) {
-    const uint8_t* at = bytes.data() + 1;
+    const uint8_t* at = bytes.data() + kScannedOffset;
     const uint8_t* const end = at + kScanLength;
     int64_t matches = 0;
     while (const void* hit = std::memchr(at, kNitro, static_cast<size_t>(end - at))) {

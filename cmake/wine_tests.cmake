@@ -44,7 +44,11 @@ function(add_wine_test)
   if(NOT WT_TIMEOUT)
     set(WT_TIMEOUT 120)
   endif()
-  set_tests_properties(${WT_NAME} PROPERTIES FIXTURES_REQUIRED ${fixture} TIMEOUT ${WT_TIMEOUT})
+  # A Windows program that crashes under Wine starts the debugger, which
+  # prints this line, and `wine` then ends with status 0: without the match a
+  # crashed test would pass.
+  set_tests_properties(${WT_NAME} PROPERTIES FIXTURES_REQUIRED ${fixture} TIMEOUT ${WT_TIMEOUT}
+                       FAIL_REGULAR_EXPRESSION "Unhandled exception")
   if(WT_RESOURCE_LOCK)
     set_tests_properties(${WT_NAME} PROPERTIES RESOURCE_LOCK "${WT_RESOURCE_LOCK}")
   endif()

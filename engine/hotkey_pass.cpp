@@ -30,8 +30,10 @@ uint8_t reportedCount(const TrainerState& state, int32_t hotkeyId) {
   return 0;
 }
 
-// One count press on a found game: true when its pass could open the game.
-bool runPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, uint8_t n) {
+// One count press on a found game: narrows the candidates, or runs a first
+// pass when none has run or none is left. True when the pass could open the
+// game.
+bool firstOrNarrowPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, uint8_t n) {
   if (state.firstPassPending == 0 && !state.candidates.empty()) {
     if (!narrowPass(state, memory, n)) return false;
     ++state.searchPassCount;
@@ -101,7 +103,7 @@ int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
     startNewSearch(state, ui, memory);
   } else if (const uint8_t n = reportedCount(state, hotkeyId); n != 0) {
     const int32_t before = state.candidateCount;
-    if (!runPass(state, ui, memory, n)) {
+    if (!firstOrNarrowPass(state, ui, memory, n)) {
       ui.showStatus(texts::kNoGameAccess);
       ui.playCue(Cue::FailedCue);
     } else {

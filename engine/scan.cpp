@@ -1,32 +1,174 @@
 #include "engine/scan.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/byte_match.h"
-#include "engine/scan_passes.h"
+#include "engine/readable_memory.h"
 #include "engine/scan_search.h"
+#include "engine/scoped_game_handle.h"
 
 namespace {
 
-struct EngineParts {
-  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value,
-                            uint32_t firstAddress, CandidateList& out) {
-    ::appendMatches(bytes, size, value, firstAddress, out);
+// Candidate pages at most this far apart are read in one block: copying a
+// few unneeded pages costs less than another read call.
+constexpr uint32_t kMergeGap = 4 * kPageSize;
+
+// Largest read of the narrowing. Its pages were all read by the first pass,
+// so a failure partway through, the case that makes long reads costly, is
+// rarer than there; fewer calls matter more.
+constexpr uint32_t kNarrowBlockSize = 2 * kBlockSize;
+
+// Room made for the first pass's results before it starts, as a share of the
+// bytes it reads: more than game data usually yields for one value, so the
+// list is seldom copied while it grows. Room that stays unused is never
+// touched and costs no memory.
+constexpr uint32_t kBytesPerReservedCandidate = 8;
+
+// The pages that hold candidates, grouped into reads of at most kNarrowBlockSize.
+std::vector<AddressRange> candidatePageSpans(const CandidateList& candidates) {
+  std::vector<AddressRange> spans;
+  for (size_t i = 0; i < candidates.size();) {
+    const uint32_t page = pageStart(static_cast<uint32_t>(candidates[i]));
+    if (!spans.empty() && page - spans.back().end <= kMergeGap &&
+        page + kPageSize - spans.back().begin <= kNarrowBlockSize) {
+      spans.back().end = page + kPageSize;
+    } else {
+      spans.push_back({page, page + kPageSize});
+    }
+    i = firstAtOrAbove(candidates, i + 1, page + kPageSize);
   }
-  static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
-    return ::firstAtOrAbove(candidates, from, address);
+  return spans;
+}
+
+// Reads every candidate once and keeps those whose read succeeded, whose
+// history still fits a nitro count and that keep(history) takes; each
+// survivor's history gains the value read. Only pages reported readable are
+// read (asked region by region, so a page that has become a guard page since
+// is left alone); a candidate on any other page is dropped. False when the
+// game cannot be opened: every candidate stays, and since any move may happen
+// while nothing is read, its next read is held only to the range of a count.
+template <class Keep>
+bool sweepCandidates(TrainerState& state, GameMemory& memory, Keep keep) {
+  ScopedGameHandle game(memory, state.gameProcess);
+  if (!game.isOpen()) {
+    forgetLastValue(state.sharedHistory);
+    for (CandidateHistory& history : state.candidateHistory) forgetLastValue(history);
+    return false;
   }
-};
+  CandidateList& candidates = state.candidates;
+  std::vector<CandidateHistory>& history = state.candidateHistory;
+  if (candidates.empty()) return true;
+  if (history.size() != candidates.size()) history.assign(candidates.size(), state.sharedHistory);
+
+  // Survivors are moved down in place; they keep their order, and the slot
+  // written never lies above the one read.
+  size_t kept = 0;
+  // Pieces arrive in ascending order, so one walk over the list suffices;
+  // a candidate that no piece covers could not be read.
+  size_t next = 0;
+  const PieceVisitor sweep = [&](uint32_t address, const uint8_t* bytes, size_t size) {
+    // Candidates below the piece could not be read and are dropped. The
+    // loop runs over exactly the candidates the piece holds, so it tests
+    // no end address and its values fit a 32-bit build's registers.
+    const size_t from = firstAtOrAbove(candidates, next, address);
+    const size_t to = firstAtOrAbove(candidates, from, address + static_cast<uint32_t>(size));
+    const int32_t* in = candidates.data() + from;
+    const int32_t* const stop = candidates.data() + to;
+    const CandidateHistory* seen = history.data() + from;
+    int32_t* out = candidates.data() + kept;
+    CandidateHistory* outSeen = history.data() + kept;
+    while (in != stop) {
+      const int32_t candidate = *in++;
+      CandidateHistory read = *seen++;
+      const bool survives =
+          recordRead(read, bytes[static_cast<uint32_t>(candidate) - address]) && keep(read);
+      *out = candidate;
+      *outSeen = read;
+      out += survives;
+      outSeen += survives;
+    }
+    next = to;
+    kept = static_cast<size_t>(out - candidates.data());
+  };
+  ReadableRegions regions(game);
+  std::vector<AddressRange> parts;
+  for (const AddressRange& span : candidatePageSpans(candidates)) {
+    regions.readableParts(span, parts);
+  }
+  BlockReader reader(game, kNarrowBlockSize);
+  for (const AddressRange& part : parts) reader.read(part, kNarrowBlockSize, sweep);
+  state.candidateCount -= static_cast<int32_t>(candidates.size() - kept);
+  candidates.resize(kept);
+  history.resize(kept);
+  return true;
+}
 
 }  // namespace
 
 bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
-  return firstPassWith<EngineParts>(state, memory, n);
+  ScopedGameHandle game(memory, state.gameProcess);
+  if (!game.isOpen()) return false;
+  if (state.scanLength <= 0) return true;
+  const AddressRange scanned{kFirstScannedAddress,
+                             kFirstScannedAddress + static_cast<uint32_t>(state.scanLength)};
+
+  const std::vector<CommittedRange> ranges = committedRanges(game, scanned);
+  size_t bytes = 0;
+  size_t largestRead = kBlockSize;
+  for (const CommittedRange& committed : ranges) {
+    const size_t size = committed.range.end - committed.range.begin;
+    bytes += size;
+    if (committed.reportedReadable) {
+      largestRead = std::max(largestRead, std::min<size_t>(size, kLargestRead));
+    }
+  }
+  const size_t before = state.candidates.size();
+  state.candidates.reserve(before + bytes / kBytesPerReservedCandidate);
+
+  BlockReader reader(game, largestRead);
+  const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
+    appendMatches(read, size, n, address, state.candidates);
+  };
+  // Memory not reported readable is left alone: on Windows its reads fail,
+  // and a read that touches a guard page takes the guard off, which the game
+  // may need (thread stacks grow through guard pages). Once memory reported
+  // readable fails to read all the same, the reports of size are not trusted
+  // for the rest of the pass: under Wine such memory was taken away behind
+  // the system's back, and more of it may be, where each failed large read
+  // costs milliseconds.
+  bool trustReports = true;
+  for (const CommittedRange& committed : ranges) {
+    if (!committed.reportedReadable) continue;
+    if (trustReports) {
+      trustReports = reader.readReportedReadable(committed.range, compare);
+    } else {
+      reader.read(committed.range, kBlockSize, compare);
+    }
+  }
+  state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
+  // Every find read n: one history stands for all of them.
+  state.readsSincePress = 0;
+  state.candidateHistory.clear();
+  state.sharedHistory = CandidateHistory{};
+  recordRead(state.sharedHistory, n);
+  return true;
 }
 
 bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
-  return narrowPassWith<EngineParts>(state, memory, n);
+  // A change seen at the last press's read, or before it, was there for the
+  // player to see when he made that report: no late report reaches past it.
+  const uint8_t lateReads = static_cast<uint8_t>(
+      std::min<int32_t>(kLateReportReads, state.readsSincePress));
+  if (!sweepCandidates(state, memory, [n, lateReads](const CandidateHistory& read) {
+        return fitsReport(read, n, lateReads);
+      })) {
+    return false;
+  }
+  state.readsSincePress = 0;
+  return true;
 }
 
 bool watchPass(TrainerState& state, GameMemory& memory) {
-  return sweepCandidatesWith<EngineParts>(state, memory,
-                                          [](const CandidateHistory&) { return true; });
+  return sweepCandidates(state, memory, [](const CandidateHistory&) { return true; });
 }

@@ -1,4 +1,5 @@
-// Finding the nitro byte: the full scan and the narrowing of its results.
+// Finding the nitro byte: the full scan, the narrowing of its results and
+// the watch's read of them between presses.
 #pragma once
 
 #include "engine/trainer_state.h"
@@ -6,10 +7,12 @@
 // The scanned addresses are kScanBase + 1 through kScanBase + kScanLength.
 inline constexpr int32_t kScanBase = 0x02830000;
 inline constexpr int32_t kScanLength = 0x007D0000;
+// The first scanned address: a first pass examines state.scanLength addresses from it.
+inline constexpr uint32_t kFirstScannedAddress = static_cast<uint32_t>(kScanBase) + 1;
 
-// Both passes return false, having kept every candidate, when the game cannot
+// Each pass returns false, having kept every candidate, when the game cannot
 // be opened: a pass that could not look must not pass for one that found
-// nothing. Neither reads memory the system does not report readable.
+// nothing. None reads memory the system does not report readable.
 
 // Appends every scanned address whose byte equals n to state.candidates.
 bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n);

@@ -10,8 +10,8 @@
 // Position of the first candidate at or above address, at or after `from`:
 // steps that double from `from`, then a binary search in the last step, a few
 // compares where a linear search walks every candidate.
-// Worth it on narrowing many candidates: bench_forms' D200000 of the linear
-// search against the build as it is.
+// Worth it on narrowing many candidates: bench_forms' S200000 against the
+// linear search's Sl200000, and the whole narrowing's verdict (bench/README.md).
 inline size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
   size_t step = 1;
   size_t low = from;

@@ -35,10 +35,15 @@ struct ProcessRecord {
 // lost its address.
 enum class Cue { PassDoneCue, LockedCue, FailedCue };
 
-// The engine's timers, by the names of their form controls: 时钟1 looks for
-// the game, 时钟2 holds the locked byte, 时钟4 watches the candidates between
-// presses. (时钟3 is the window's own: it retries hotkeys held elsewhere.)
-enum class Timer { 时钟1 = 1, 时钟2 = 2, 时钟4 = 4 };
+// The window's timers, by the names of their form controls; the window knows
+// each by its number. The engine starts and stops all but 时钟3 through
+// TrainerUi::setTimerPeriod.
+enum class Timer {
+  时钟1 = 1,  // detection: looks for the game until it is found (detection.h)
+  时钟2 = 2,  // the lock: writes the locked byte (lock.h)
+  时钟3 = 3,  // the window's own: retries the hotkeys another program held
+  时钟4 = 4,  // the watch: reads the candidates between presses (watch.h)
+};
 
 // What the engine needs from the window.
 class TrainerUi {

@@ -108,22 +108,27 @@ void MainWindow::onWindowCreated() {
   started_ = true;
   hotkeys_.registerHotkeys(state_, window_);
   showWorkingHotkeys();
-  if (!hotkeys_.allRegistered()) SetTimer(window_, kHotkeyRetryTimerId, kHotkeyRetryPeriodMs, nullptr);
+  if (!hotkeys_.allRegistered()) setTimerPeriod(Timer::时钟3, kHotkeyRetryPeriodMs);
   hotkeys_.reportFirstFailure();
 }
 
 void MainWindow::onHotkeyRetryTick() {
   if (hotkeys_.retryFailed(state_)) showWorkingHotkeys();
-  if (hotkeys_.allRegistered()) KillTimer(window_, kHotkeyRetryTimerId);
+  if (hotkeys_.allRegistered()) setTimerPeriod(Timer::时钟3, 0);
 }
 
 void MainWindow::showWorkingHotkeys() {
   SetWindowTextW(label(Label::标签4), fromGbk(hotkeys_.workingLine()).c_str());
 }
 
-void MainWindow::reportGameExit() {
-  onGameExited(state_, *this, processes_);
+template <class Handler>
+void MainWindow::runThenPlayCues(Handler&& handler) {
+  handler();
   cues_.playRequested();
+}
+
+void MainWindow::reportGameExit() {
+  runThenPlayCues([&] { onGameExited(state_, *this, processes_); });
 }
 
 void MainWindow::showStatus(std::string_view text) {
@@ -133,12 +138,11 @@ void MainWindow::showStatus(std::string_view text) {
 void MainWindow::playCue(Cue cue) { cues_.request(cue); }
 
 void MainWindow::setTimerPeriod(Timer timer, int32_t periodMs) {
-  const UINT_PTR id = static_cast<UINT_PTR>(timer);
   if (periodMs == 0) {
-    KillTimer(window_, id);
+    KillTimer(window_, timerId(timer));
   } else {
     // SetTimer on a running timer replaces its period and restarts it.
-    SetTimer(window_, id, static_cast<UINT>(periodMs), nullptr);
+    SetTimer(window_, timerId(timer), static_cast<UINT>(periodMs), nullptr);
   }
 }
 
@@ -164,11 +168,13 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       return onCreate() ? 0 : -1;
     case WM_TIMER:
-      onTimer(wParam);
+      // Every timer of the window is a Timer; its number is its identifier.
+      runThenPlayCues([&] { onTimer(static_cast<Timer>(wParam)); });
       return 0;
     case WM_HOTKEY:
-      onHotkeyMessage(state_, *this, memory_, wParam, static_cast<uint32_t>(GetMessageTime()));
-      cues_.playRequested();
+      runThenPlayCues([&] {
+        onHotkeyMessage(state_, *this, memory_, wParam, static_cast<uint32_t>(GetMessageTime()));
+      });
       return 0;
     case WM_CTLCOLORSTATIC:
       return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -208,22 +214,21 @@ bool MainWindow::onCreate() {
   return true;
 }
 
-void MainWindow::onTimer(WPARAM timerId) {
-  switch (timerId) {
-    case kDetectionTimerId:
+void MainWindow::onTimer(Timer timer) {
+  switch (timer) {
+    case Timer::时钟1:
       if (started_) onDetectionTick(state_, *this, processes_, memory_);
       break;
-    case kLockTimerId:
+    case Timer::时钟2:
       onLockTick(state_, *this, memory_);
       break;
-    case kWatchTimerId:
-      if (started_) onWatchTick(state_, memory_);
-      break;
-    case kHotkeyRetryTimerId:
+    case Timer::时钟3:
       onHotkeyRetryTick();
       break;
+    case Timer::时钟4:
+      if (started_) onWatchTick(state_, memory_);
+      break;
   }
-  cues_.playRequested();
 }
 
 LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND control) {
@@ -258,10 +263,9 @@ LRESULT MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
 
 void MainWindow::onDestroy() {
   hotkeys_.releaseAll();
-  KillTimer(window_, kDetectionTimerId);
-  KillTimer(window_, kLockTimerId);
-  KillTimer(window_, kWatchTimerId);
-  KillTimer(window_, kHotkeyRetryTimerId);
+  for (const Timer timer : {Timer::时钟1, Timer::时钟2, Timer::时钟3, Timer::时钟4}) {
+    setTimerPeriod(timer, 0);
+  }
   // Closing the window ends the program.
   PostQuitMessage(0);
 }

@@ -1,5 +1,5 @@
-// The program's one window: help text, status line, the two timers, and the
-// TrainerUi the engine talks to.
+// The program's one window: its labels and timers, and the TrainerUi the
+// engine talks to.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +21,14 @@
 // The main window's outer rectangle, in screen pixels.
 inline constexpr WindowPlacement kMainWindowPlacement = {50, 50, 380, 298};
 
-enum class Label { 标签1, 标签2, 标签3, 标签4 };
+// The window's labels, by the names of their form controls.
+enum class Label {
+  标签1,  // the help text
+  标签2,  // the status line, which TrainerUi::showStatus replaces
+  标签3,  // empty: the form's target of the hotkey registrations, which go to
+          // the main window itself (ui/hotkeys.h)
+  标签4,  // which hotkeys work; filled in at start-up and whenever a key comes back
+};
 
 struct LabelRow {
   Label label;
@@ -32,18 +39,13 @@ struct LabelRow {
 
 inline constexpr std::array<LabelRow, 4> kLabelRows = {{
     {Label::标签1, {8, 8, 352, 212}, RGB(0, 0, 0), &texts::kHelpText},
-    {Label::标签2, {8, 220, 360, 24}, RGB(255, 0, 0), &texts::kGameNotRunning},  // status line
-    {Label::标签3, {296, 0, 72, 32}, RGB(0, 0, 0), nullptr},  // empty
-    // Which hotkeys work; filled in at start-up and whenever a key comes back.
+    {Label::标签2, {8, 220, 360, 24}, RGB(255, 0, 0), &texts::kGameNotRunning},
+    {Label::标签3, {296, 0, 72, 32}, RGB(0, 0, 0), nullptr},
     {Label::标签4, {8, 244, 360, 20}, RGB(0, 0, 0), nullptr},
 }};
 
-inline constexpr UINT kDetectionTimerId = static_cast<UINT>(Timer::时钟1);
-inline constexpr UINT kLockTimerId = static_cast<UINT>(Timer::时钟2);
-// 时钟3: tries the hotkeys another program held again, while any is missing.
-inline constexpr UINT kHotkeyRetryTimerId = 3;
-// 时钟4: the watch over the candidates between presses (engine/watch.h).
-inline constexpr UINT kWatchTimerId = static_cast<UINT>(Timer::时钟4);
+// The Win32 identifier of a timer of the window.
+inline constexpr UINT_PTR timerId(Timer timer) { return static_cast<UINT_PTR>(timer); }
 
 class MainWindow final : public TrainerUi {
  public:
@@ -78,8 +80,13 @@ class MainWindow final : public TrainerUi {
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+  // Runs one engine handler, then sounds the cues it asked for: the one
+  // place cues are played, once the handler's status is shown.
+  template <class Handler>
+  void runThenPlayCues(Handler&& handler);
+
   bool onCreate();
-  void onTimer(WPARAM timerId);
+  void onTimer(Timer timer);
   void onHotkeyRetryTick();
   void showWorkingHotkeys();
   LRESULT onCtlColorStatic(HDC dc, HWND control);

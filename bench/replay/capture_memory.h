@@ -17,12 +17,13 @@
 #include <optional>
 
 #include "bench/replay/frame_cursor.h"
+#include "engine/scan.h"
 #include "engine/trainer_state.h"
 
 namespace replay {
 
-inline constexpr uint32_t kWindowAddress = 0x02830001;  // the first scanned address
-inline constexpr uint32_t kRegionBase = 0x02830000;
+inline constexpr uint32_t kWindowAddress = kFirstScannedAddress;
+inline constexpr uint32_t kRegionBase = static_cast<uint32_t>(kScanBase);
 inline constexpr uint32_t kRegionEnd = 0x03001000;
 inline constexpr uint32_t kAddressSpaceEnd = 0x80000000;
 

@@ -25,6 +25,7 @@ class SimUi final : public TrainerUi {
 
   const std::string& status() const { return status_; }
   int32_t period(size_t timer) const { return timers_[timer].periodMs; }
+  int32_t period(Timer timer) const { return period(static_cast<size_t>(timer)); }
   int64_t dueMs(size_t timer) const { return timers_[timer].dueMs; }
   // Called as a tick is handled: the next one is one period on, unless the
   // handler gives the timer a period itself.

@@ -1,72 +1,132 @@
-// Holds the scan's two clever parts against their plain forms, on the
-// figures they exist for: the first pass (B) and narrowing (D) under Wine.
+// Holds the scan's two clever parts against their plain forms, each part
+// timed alone on what it works on under Wine: the compare loop over the
+// bytes of the stand-in's committed pieces, the search over the candidates
+// of a narrowing. The plain forms live here only; the engine knows none.
 //
 //   bench_forms PID [REPS]
-// PID is the Windows process id of a running bench_target. The passes are
-// built here twice more from engine/scan_passes.h, once with each part
-// swapped for its plain form, and the three builds run interleaved, REPS
-// times each (default 31).
+// PID is the Windows process id of a running bench_target. Each part and its
+// plain form run interleaved, REPS times each (default 31). Every figure is a
+// "key value" line; the "legend" lines say what each key means.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "bench/win/samples.h"
 #include "bench/win/scanned_range.h"
 #include "engine/byte_match.h"
-#include "engine/scoped_game_handle.h"
 #include "engine/readable_memory.h"
 #include "engine/scan.h"
-#include "engine/scan_passes.h"
 #include "engine/scan_search.h"
+#include "engine/scoped_game_handle.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_times.h"
 #include "platform/win_handle.h"
 
-// The passes built from one plain part each, the other as the engine has it.
-struct PlainCompare {
-  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
-                            CandidateList& out) {
-    for (size_t i = 0; i < size; ++i) {
-      if (bytes[i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
-    }
-  }
-  static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
-    return ::firstAtOrAbove(candidates, from, address);
-  }
-};
-
-struct LinearSearch {
-  static void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
-                            CandidateList& out) {
-    ::appendMatches(bytes, size, value, firstAddress, out);
-  }
-  static size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
-    while (from < candidates.size() && static_cast<uint32_t>(candidates[from]) < address) ++from;
-    return from;
-  }
-};
-
 namespace {
 
 using bench::kValue;
+using bench::sizeOf;
 
-struct Build {
-  const char* name;
-  bool (*first)(TrainerState&, GameMemory&, uint8_t);
-  bool (*narrow)(TrainerState&, GameMemory&, uint8_t);
+// The compare loop's plain form: one byte at a time.
+void plainAppendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
+                        CandidateList& out) {
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
+  }
+}
+
+// The search's plain form: one candidate at a time.
+size_t linearFirstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
+  while (from < candidates.size() && static_cast<uint32_t>(candidates[from]) < address) ++from;
+  return from;
+}
+
+// The committed pieces' bytes, one after the other, as the first pass reads them.
+struct ReadPieces {
+  std::vector<AddressRange> pieces;
+  std::vector<uint8_t> bytes;
 };
 
-const Build kBuilds[] = {
-    {"as built", firstPass, narrowPass},
-    {"plain compare loop", firstPassWith<PlainCompare>, narrowPassWith<PlainCompare>},
-    {"linear search", firstPassWith<LinearSearch>, narrowPassWith<LinearSearch>},
-};
+std::optional<ReadPieces> readPieces(const ScopedGameHandle& game) {
+  ReadPieces read{bench::committedPieces(game), {}};
+  size_t total = 0;
+  for (const AddressRange& piece : read.pieces) total += sizeOf(piece);
+  read.bytes.resize(total);
+  size_t at = 0;
+  for (const AddressRange& piece : read.pieces) {
+    const size_t size = sizeOf(piece);
+    if (game.memory().readBlock(game.handle(), piece.begin, read.bytes.data() + at, size) != size) {
+      return std::nullopt;
+    }
+    at += size;
+  }
+  return read;
+}
+
+template <class Compare>
+CandidateList matchesOf(const ReadPieces& read, Compare compare) {
+  CandidateList found;
+  size_t at = 0;
+  for (const AddressRange& piece : read.pieces) {
+    compare(read.bytes.data() + at, sizeOf(piece), kValue, piece.begin, found);
+    at += sizeOf(piece);
+  }
+  return found;
+}
+
+// The lookups a narrowing makes in its candidates, page by page: the
+// candidates a page's read holds (from, to), and the next page that holds
+// one. The narrowing reads up to 32 pages at once and so asks for fewer
+// bounds than this; the walk to the next page is the same. Returns the
+// candidates the pages held, which must be all of them.
+template <class Search>
+size_t lookUpPages(const CandidateList& candidates, Search search) {
+  size_t held = 0;
+  for (size_t i = 0; i < candidates.size();) {
+    const uint32_t page = pageStart(static_cast<uint32_t>(candidates[i]));
+    const size_t from = search(candidates, i, page);
+    const size_t to = search(candidates, from, page + kPageSize);
+    held += to - from;
+    i = search(candidates, i + 1, page + kPageSize);
+  }
+  return held;
+}
+
+// Runs a and b reps times, in turns, so that drift of the machine hits both alike.
+template <class A, class B>
+void interleaved(int reps, Samples& aTimes, A a, Samples& bTimes, B b) {
+  for (int r = 0; r < reps; ++r) {
+    if (r % 2 == 0) {
+      aTimes.add(timeMs(a));
+      bTimes.add(timeMs(b));
+    } else {
+      bTimes.add(timeMs(b));
+      aTimes.add(timeMs(a));
+    }
+  }
+}
+
+bool check(bool ok, const char* what) {
+  std::printf("check %-60s %s\n", what, ok ? "ok" : "FAILED");
+  return ok;
+}
+
+void printLegend() {
+  const char* const keys[][2] = {
+      {"M", "appendMatches, the scan's compare loop, over the committed pieces' bytes"},
+      {"Mp", "the plain byte loop over the same bytes"},
+      {"S<n>", "firstAtOrAbove: a narrowing's lookups in n candidates spread over the pieces"},
+      {"Sl<n>", "the same lookups by a linear search"},
+      {"X/Y", "the median of X against the median of Y"},
+  };
+  for (const auto& key : keys) std::printf("legend %-7s %s\n", key[0], key[1]);
+}
+
+void printFigure(const char* key, double value) { std::printf("%s %.4f\n", key, value); }
 
 }  // namespace
 
@@ -88,71 +148,45 @@ int main(int argc, char** argv) {
   }
   const ProcessRecord target{static_cast<int32_t>(pid), "bench_target.exe", *start};
   Win32GameMemory memory;
-  CandidateList many, few;
-  {
-    const ScopedGameHandle game(memory, target);
-    const std::vector<AddressRange> pieces = bench::committedPieces(game);
-    many = bench::spreadOver(pieces, 200000);
-    few = bench::spreadOver(pieces, 10000);
+  const ScopedGameHandle game(memory, target);
+  const std::optional<ReadPieces> read = game.isOpen() ? readPieces(game) : std::nullopt;
+  if (!read) {
+    std::fprintf(stderr, "cannot read the target's committed pieces\n");
+    return 1;
   }
+  bool allOk = true;
+  printLegend();
+  std::printf("runs %d\n", reps);
 
-  constexpr size_t kBuildCount = std::size(kBuilds);
-  struct Figures {
-    Samples b, d10000, d200000;
-    CandidateList found, kept10000, kept200000;
-  };
-  std::vector<Figures> figures(kBuildCount);
-  auto stateWith = [&](const CandidateList& candidates) {
-    TrainerState state;
-    state.scanLength = kScanLength;
-    state.gameProcess = target;
-    state.candidates = candidates;
-    state.candidateCount = static_cast<int32_t>(candidates.size());
-    // One history per candidate, as the watch leaves them before a press.
-    state.candidateHistory.assign(candidates.size(), CandidateHistory{});
-    return state;
-  };
-  size_t order[kBuildCount];
-  for (size_t k = 0; k < kBuildCount; ++k) order[k] = k;
-  for (int r = 0; r < reps; ++r) {
-    // Every order in turn, so that no build always runs first or after the same one.
-    std::next_permutation(std::begin(order), std::end(order));
-    for (const size_t at : order) {
-      const Build& build = kBuilds[at];
-      Figures& f = figures[at];
-      TrainerState first = stateWith({});
-      f.b.add(timeMs([&] { build.first(first, memory, kValue); }));
-      f.found = std::move(first.candidates);
-      TrainerState narrowFew = stateWith(few);
-      f.d10000.add(timeMs([&] { build.narrow(narrowFew, memory, kValue); }));
-      f.kept10000 = std::move(narrowFew.candidates);
-      TrainerState narrowMany = stateWith(many);
-      f.d200000.add(timeMs([&] { build.narrow(narrowMany, memory, kValue); }));
-      f.kept200000 = std::move(narrowMany.candidates);
-    }
-  }
+  // M and Mp: the compare loop and its plain form.
+  Samples m, mp;
+  CandidateList found, plainFound;
+  interleaved(
+      reps, m, [&] { found = matchesOf(*read, appendMatches); },  //
+      mp, [&] { plainFound = matchesOf(*read, plainAppendMatches); });
+  allOk &= check(!found.empty() && found == plainFound, "M and Mp found the same candidates");
 
-  bool same = true;
-  for (const Figures& f : figures) {
-    same &= f.found == figures[0].found && f.kept10000 == figures[0].kept10000 &&
-            f.kept200000 == figures[0].kept200000;
+  printFigure("M", m.median());
+  printFigure("Mp", mp.median());
+  printFigure("Mp/M", mp.median() / m.median());
+
+  // S<n> and Sl<n>: the search and its plain form.
+  for (const size_t count : {size_t{10000}, size_t{200000}}) {
+    const CandidateList candidates = bench::spreadOver(read->pieces, count);
+    Samples s, sl;
+    size_t held = 0, linearHeld = 0;
+    interleaved(
+        reps, s, [&] { held = lookUpPages(candidates, firstAtOrAbove); },  //
+        sl, [&] { linearHeld = lookUpPages(candidates, linearFirstAtOrAbove); });
+    char key[96];
+    std::snprintf(key, sizeof key, "S%zu and Sl%zu found every candidate", count, count);
+    allOk &= check(held == candidates.size() && linearHeld == candidates.size(), key);
+    std::snprintf(key, sizeof key, "S%zu", count);
+    printFigure(key, s.median());
+    std::snprintf(key, sizeof key, "Sl%zu", count);
+    printFigure(key, sl.median());
+    std::snprintf(key, sizeof key, "Sl%zu/S%zu", count, count);
+    printFigure(key, sl.median() / s.median());
   }
-  std::printf("check %-60s %s\n", "every build found and kept the same candidates",
-              same ? "ok" : "FAILED");
-  std::printf("\nB        firstPass over the whole range\n"
-              "D10000   narrowPass over 10,000 candidates spread over the committed pieces\n"
-              "D200000  narrowPass over 200,000 such candidates\n"
-              "X/X      the column's figure against that of the build as it is\n");
-  std::printf("\nmedians of %d runs, ms, and each against the build as it is\n", reps);
-  std::printf("%-20s %9s %9s %9s %7s %7s %7s\n", "build", "B", "D10000", "D200000", "B/B", "D/D",
-              "D/D");
-  const Figures& built = figures[0];
-  for (size_t k = 0; k < kBuildCount; ++k) {
-    const Figures& f = figures[k];
-    std::printf("%-20s %9.3f %9.3f %9.3f %7.2f %7.2f %7.2f\n", kBuilds[k].name, f.b.median(),
-                f.d10000.median(), f.d200000.median(), f.b.median() / built.b.median(),
-                f.d10000.median() / built.d10000.median(),
-                f.d200000.median() / built.d200000.median());
-  }
-  return same ? 0 : 3;
+  return allOk ? 0 : 3;
 }

@@ -1,5 +1,5 @@
 // The replay's game under Wine: the captured window put into this process's
-// own memory at the scanned range (its first byte at 0x02830001), changed
+// own memory at the scanned range (its first byte at the first scanned address), changed
 // frame by frame at the capture's pace, with the planted nitro counter and
 // its copy following the plan's script; what the native replay models in
 // bench/replay/capture_memory.h, here for the real tool to read and write.
@@ -15,12 +15,13 @@
 
 #include "bench/capture/capture_file.h"
 #include "bench/replay/race_script.h"
+#include "engine/scan.h"
 
 namespace replay_game {
 
-inline constexpr uint32_t kRegionBase = 0x02830000;
+inline constexpr uint32_t kRegionBase = static_cast<uint32_t>(kScanBase);
 inline constexpr uint32_t kRegionSize = 0x7D1000;  // to the page after the last scanned byte
-inline constexpr uint32_t kWindowAddress = 0x02830001;
+inline constexpr uint32_t kWindowAddress = kFirstScannedAddress;
 
 // Commits the region, before anything else of the process can take it;
 // false with the Windows error.

@@ -11,8 +11,8 @@
 namespace bench {
 
 inline constexpr uint8_t kValue = 2;
-// The addresses a first pass examines.
-inline constexpr uint32_t kFirst = static_cast<uint32_t>(kScanBase) + 1;
+// The addresses a first pass examines, from the engine's first (scan.h).
+inline constexpr uint32_t kFirst = kFirstScannedAddress;
 inline constexpr uint32_t kEnd = kFirst + static_cast<uint32_t>(kScanLength);
 
 inline uint32_t sizeOf(AddressRange range) { return range.end - range.begin; }

@@ -171,7 +171,7 @@ TEST_F(HotkeyPassTest, FirstPassFindingOneAddressLocksAtOnce) {
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(state.candidateCount, 1);
   EXPECT_EQ(state.passBusy, 0);
-  EXPECT_TRUE(memory.writes.empty()) << "the first write waits for the lock timer";
+  EXPECT_TRUE(memory.writes.empty()) << "the first write waits for 时钟2";
   ASSERT_EQ(memory.openedWith.size(), 1u);
   EXPECT_EQ(fieldsOf(memory.openedWith[0]), fieldsOf(kGameRecord));
 }
@@ -225,7 +225,7 @@ TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgainWithoutRestartingTheTime
 // the locking one.
 TEST_F(LockedPhaseTest, Alt1EmptiesTheListAndLeavesTheTimerRunning) {
   EXPECT_EQ(press(kAlt1), 1);
-  // No "timer 时钟2 0": the lock timer keeps ticking over nothing.
+  // No "timer 时钟2 0": 时钟2 keeps ticking over nothing.
   EXPECT_EQ(ui.calls, passCalls(2, 0));
   EXPECT_TRUE(state.candidates.empty());
   EXPECT_EQ(state.candidateCount, 0);

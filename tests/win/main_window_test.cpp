@@ -253,17 +253,17 @@ TEST_F(MainWindowTest, LabelsUseTheSystemMessageFont) {
 }
 
 TEST_F(MainWindowTest, DetectionTimerRunsFromCreationAndTheLockTimerOnlyWhenStarted) {
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), kDetectionTimerId, kTickTimeoutMs))
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟1), kTickTimeoutMs))
       << "no 时钟1 tick within " << kTickTimeoutMs << " ms of creation";
   // A timer that does not exist cannot be killed.
-  EXPECT_FALSE(KillTimer(window_->handle(), kLockTimerId)) << "时钟2 runs before the lock";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟2))) << "时钟2 runs before the lock";
 
   window_->setTimerPeriod(Timer::时钟2, 300);
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), kLockTimerId, kTickTimeoutMs));
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟2), kTickTimeoutMs));
   window_->setTimerPeriod(Timer::时钟2, 0);
-  EXPECT_FALSE(KillTimer(window_->handle(), kLockTimerId)) << "时钟2 still runs after period 0";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟2))) << "时钟2 still runs after period 0";
   window_->setTimerPeriod(Timer::时钟1, 0);
-  EXPECT_FALSE(KillTimer(window_->handle(), kDetectionTimerId)) << "时钟1 still runs after period 0";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟1))) << "时钟1 still runs after period 0";
 }
 
 TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState) {
@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState
   EXPECT_EQ(state_.scanLength, kScanLength);
   EXPECT_EQ(state_.firstPassPending, 1);
   EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 1, 2, 3}));
-  EXPECT_FALSE(KillTimer(window_->handle(), kHotkeyRetryTimerId)) << "时钟3 runs with every key held";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟3))) << "时钟3 runs with every key held";
   // Held by this window, so nobody else can take them.
   {
     HotkeyHolder other;
@@ -338,7 +338,7 @@ TEST_F(MainWindowTest, HotkeyGivenBackIsRegisteredAndWorks) {
   EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 2}));
 
   // Still held: the retries change nothing.
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), kHotkeyRetryTimerId, kTickTimeoutMs));
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟3), kTickTimeoutMs));
   EXPECT_EQ(state_.hotkeyId2, 0);
 
   holder.release(2);
@@ -356,7 +356,7 @@ TEST_F(MainWindowTest, HotkeyGivenBackIsRegisteredAndWorks) {
   holder.release(4);
   EXPECT_TRUE(pumpUntil([&] { return state_.hotkeyIdNewSearch != 0; }, kTickTimeoutMs));
   EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 1, 2, 3}));
-  EXPECT_FALSE(KillTimer(window_->handle(), kHotkeyRetryTimerId)) << "时钟3 still runs";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟3))) << "时钟3 still runs";
   EXPECT_EQ(state_.hotkeyId1, kHotkeyRows[0].id) << "a retry leaves the keys it held alone";
 }
 
@@ -439,7 +439,7 @@ TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.exeName, "nfs.dat");
   EXPECT_NE(state_.gameProcess.startTime, 0u);
-  EXPECT_FALSE(KillTimer(window_->handle(), kDetectionTimerId)) << "时钟1 still runs";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟1))) << "时钟1 still runs";
 }
 
 // A game already running while the failure box is open is found behind it:
@@ -521,7 +521,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(game_.pid()));
   EXPECT_NE(processes_.heldGame(), nullptr);
-  EXPECT_FALSE(KillTimer(window, kDetectionTimerId)) << "时钟1 still runs";
+  EXPECT_FALSE(KillTimer(window, timerId(Timer::时钟1))) << "时钟1 still runs";
   ASSERT_TRUE(pumpUntilPlayed(1));
   EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
 
@@ -605,7 +605,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     }
     ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("address_lost")); }, kTickTimeoutMs))
         << testing::PrintToString(windowText(label(Label::标签2)));
-    EXPECT_FALSE(KillTimer(window, kLockTimerId)) << "时钟2 still runs";
+    EXPECT_FALSE(KillTimer(window, timerId(Timer::时钟2))) << "时钟2 still runs";
     EXPECT_TRUE(state_.candidates.empty());
     EXPECT_EQ(state_.firstPassPending, 1);
     pumpUntil([] { return false; }, kQuietMs);
@@ -658,7 +658,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
 
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
-  EXPECT_FALSE(KillTimer(window, kLockTimerId)) << "时钟2 still runs";
+  EXPECT_FALSE(KillTimer(window, timerId(Timer::时钟2))) << "时钟2 still runs";
   EXPECT_TRUE(state_.candidates.empty());
   EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
   ASSERT_TRUE(game_.putByte(kCounter, 0));
@@ -726,8 +726,8 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
   EXPECT_EQ(processes_.heldGame(), nullptr) << "the game's handle is released";
   EXPECT_EQ(state_.gameFound, 0);
   EXPECT_TRUE(state_.candidates.empty());
-  EXPECT_FALSE(KillTimer(window_->handle(), kLockTimerId)) << "时钟2 still runs after the exit";
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), kDetectionTimerId, kTickTimeoutMs))
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟2))) << "时钟2 still runs after the exit";
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟1), kTickTimeoutMs))
       << "时钟1 does not tick again after the exit";
 
   StandInProcess next;
@@ -755,7 +755,7 @@ TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
   EXPECT_FALSE(pumpUntil([&] { return state_.gameFound == 1; }, 1500));
   EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(processes_.heldGame(), nullptr);
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), kDetectionTimerId, kTickTimeoutMs));
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟1), kTickTimeoutMs));
 }
 
 }  // namespace
