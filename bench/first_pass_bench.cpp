@@ -1,7 +1,8 @@
 // The first pass over a game whose whole scanned range is readable memory,
 // held against the fastest plain ways to find one byte value in the same
-// 8,192,000 bytes (memchr in a loop, std::count). The reads here are memcpy
-// from a buffer, so what is left is the scan's own cost.
+// 8,192,000 bytes (memchr in a loop, std::count). The pass keeps two values
+// (the count and the one below it), the plain ways look for one. The reads
+// here are memcpy from a buffer, so what is left is the scan's own cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,7 +91,9 @@ void setBytesProcessed(benchmark::State& state) {
 
 void firstPassBench(benchmark::State& state, Density density) {
   BufferMemory memory(gameBytes(density));
-  const auto expected = std::count(memory.scanned(), memory.scanned() + kScanLength, kNitro);
+  // The first pass keeps the bytes one below the count too (a late report).
+  const auto expected = std::count_if(memory.scanned(), memory.scanned() + kScanLength,
+                                      [](uint8_t b) { return b == kNitro || b == kNitro - 1; });
   for (auto _ : state) {
     TrainerState trainer;
     initPassState(trainer);
@@ -112,7 +115,8 @@ void appendMatchesBench(benchmark::State& state, Density density) {
   CandidateList found;
   for (auto _ : state) {
     found.clear();  // keeps its capacity: the compare loop alone
-    appendMatches(bytes.data() + kScannedOffset, kScanLength, kNitro, kFirstScannedAddress, found);
+    appendMatches(bytes.data() + kScannedOffset, kScanLength, kNitro - 1, kNitro,
+                  kFirstScannedAddress, found);
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["matches"] = static_cast<double>(found.size());

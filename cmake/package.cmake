@@ -8,6 +8,11 @@ set(VELTRANE_GUIDE_NAME README.txt)
 set(VELTRANE_SUMS ${CMAKE_BINARY_DIR}/package/SHA256SUMS)
 set(VELTRANE_ZIP ${CMAKE_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip)
 set(VELTRANE_SOURCE_DATE ${CMAKE_BINARY_DIR}/package/source_date_epoch)
+# What SHA256SUMS covers, in the zip's order, each entry FILE=NAME (its name in
+# the zip), and what makes them; the zip holds them and SHA256SUMS last.
+set(VELTRANE_ZIP_ENTRIES "$<TARGET_FILE:veltrane>=$<TARGET_FILE_NAME:veltrane>"
+                         "${VELTRANE_GUIDE}=${VELTRANE_GUIDE_NAME}")
+set(VELTRANE_ZIP_INPUTS veltrane ${VELTRANE_GUIDE})
 
 find_program(VELTRANE_ZIP_PROGRAM zip REQUIRED)
 
@@ -17,9 +22,9 @@ add_custom_command(
   OUTPUT ${VELTRANE_SUMS}
   COMMAND ${CMAKE_COMMAND}
           "-DOUT=${VELTRANE_SUMS}"
-          "-DFILES=$<TARGET_FILE:veltrane>=$<TARGET_FILE_NAME:veltrane>;${VELTRANE_GUIDE}=${VELTRANE_GUIDE_NAME}"
+          "-DFILES=${VELTRANE_ZIP_ENTRIES}"
           -P ${CMAKE_CURRENT_LIST_DIR}/write_sha256sums.cmake
-  DEPENDS veltrane ${VELTRANE_GUIDE} ${CMAKE_CURRENT_LIST_DIR}/write_sha256sums.cmake
+  DEPENDS ${VELTRANE_ZIP_INPUTS} ${CMAKE_CURRENT_LIST_DIR}/write_sha256sums.cmake
           ${CMAKE_CURRENT_LIST_DIR}/file_entries.cmake
   COMMENT "Writing SHA256SUMS"
   VERBATIM)
@@ -39,14 +44,11 @@ add_custom_command(
           "-DOUT=${VELTRANE_ZIP}"
           "-DSTAGE=${CMAKE_BINARY_DIR}/package/zip"
           "-DEPOCH_FILE=${VELTRANE_SOURCE_DATE}"
-          "-DFILES=$<TARGET_FILE:veltrane>=$<TARGET_FILE_NAME:veltrane>;${VELTRANE_GUIDE}=${VELTRANE_GUIDE_NAME};${VELTRANE_SUMS}=SHA256SUMS"
+          "-DFILES=${VELTRANE_ZIP_ENTRIES};${VELTRANE_SUMS}=SHA256SUMS"
           -P ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake
-  DEPENDS veltrane ${VELTRANE_GUIDE} ${VELTRANE_SUMS} ${VELTRANE_SOURCE_DATE}
+  DEPENDS ${VELTRANE_ZIP_INPUTS} ${VELTRANE_SUMS} ${VELTRANE_SOURCE_DATE}
           ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake ${CMAKE_CURRENT_LIST_DIR}/file_entries.cmake
   COMMENT "Writing ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip"
   VERBATIM)
-# A tree that CPack configured once reserves the name "package" while its
-# config file is there; the zip is made without CPack now.
-file(REMOVE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
 add_custom_target(package ALL DEPENDS ${VELTRANE_ZIP})
 add_dependencies(package package_source_date)

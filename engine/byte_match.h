@@ -6,6 +6,7 @@
 
 #include "engine/trainer_state.h"
 
-// Appends firstAddress + i to out for every i with bytes[i] == value, ascending.
-void appendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
-                   CandidateList& out);
+// Appends firstAddress + i to out for every i with lowest <= bytes[i] <= highest,
+// ascending. lowest <= highest.
+void appendMatches(const uint8_t* bytes, size_t size, uint8_t lowest, uint8_t highest,
+                   uint32_t firstAddress, CandidateList& out);

@@ -15,6 +15,14 @@ inline constexpr uint8_t kNoValue = 0xFF;
 // what the player saw then.
 inline constexpr uint8_t kLateReportReads = 8;
 
+// The lowest value the first pass keeps for a report of n, n itself the
+// highest. A late first report (the count was n, a use made it n - 1, then the
+// player pressed) must still find the nitro: for n of 2 or 3 the bytes of
+// n - 1 are kept too. Not for 1: bytes of 0 are a third of game memory or more.
+inline constexpr uint8_t lowestFirstFind(uint8_t n) {
+  return n >= 2 ? static_cast<uint8_t>(n - 1) : n;
+}
+
 struct CandidateHistory {
   uint32_t fingerprint = 0;        // of every value read, in order
   uint8_t last = kNoValue;         // the latest value read (or written by the lock)

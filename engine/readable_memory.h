@@ -18,13 +18,14 @@ inline constexpr uint32_t kPageSize = 0x1000;
 // Wine a read that fails after a readable start costs in proportion to the
 // bytes before the failure (Wine then fetches the span word by word), so
 // blocks stay modest; a read that fails at its first page costs no more than
-// one that succeeds (bench_scan's Ef).
+// one that succeeds (bench_scan's keys Ef.* against R.*, bench/README.md).
 inline constexpr uint32_t kBlockSize = 0x10000;
 // Largest single read of memory the system reports readable, where a read is
 // expected to succeed. Each call saved is a cross-process round trip; at this
-// size the call's own cost is small against the copy (bench_scan's R), while
+// size the call's own cost is small against the copy (bench_scan's R.*), while
 // every page of a buffer new to the pass costs more the first time a read
-// fills it (F against Fn), so a larger buffer would buy nothing.
+// fills it (its F against Fn), so a larger buffer would buy nothing; the keys
+// are those of bench/README.md.
 inline constexpr uint32_t kLargestRead = 0x100000;
 
 inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }

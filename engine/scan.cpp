@@ -128,7 +128,7 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
 
   BlockReader reader(game, largestRead);
   const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
-    appendMatches(read, size, n, address, state.candidates);
+    appendMatches(read, size, lowestFirstFind(n), n, address, state.candidates);
   };
   // Memory not reported readable is left alone: on Windows its reads fail,
   // and a read that touches a guard page takes the guard off, which the game
@@ -147,7 +147,11 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
     }
   }
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
-  // Every find read n: one history stands for all of them.
+  // One history stands for all finds (one each would cost the pass its
+  // floor): the count read n, as reported. A find that read n - 1 is then
+  // taken at its next read to have had a use since, the use a late report
+  // implies, so that a later report of n - 1 fits it and one of n only
+  // within a late report's reach of that read.
   state.readsSincePress = 0;
   state.candidateHistory.clear();
   state.sharedHistory = CandidateHistory{};

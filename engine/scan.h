@@ -14,7 +14,8 @@ inline constexpr uint32_t kFirstScannedAddress = static_cast<uint32_t>(kScanBase
 // be opened: a pass that could not look must not pass for one that found
 // nothing. None reads memory the system does not report readable.
 
-// Appends every scanned address whose byte equals n to state.candidates.
+// Appends every scanned address whose byte is n, or for n of 2 or 3 n - 1
+// (lowestFirstFind, candidate_history.h), to state.candidates.
 bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n);
 
 // Keeps the candidates that fit a report of n (candidate_history.h): their

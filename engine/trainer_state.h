@@ -136,8 +136,9 @@ struct TrainerState {
   ProcessRecord gameProcess;
   CandidateList candidates;
   // What the reads of each candidate showed, by its position in candidates.
-  // Empty while every candidate has shown the same (a first pass's finds all
-  // read the reported count), which sharedHistory then holds for all.
+  // Empty while every candidate has shown the same (a first pass's finds
+  // are all taken to have held the reported count, scan.cpp), which
+  // sharedHistory then holds for all.
   std::vector<CandidateHistory> candidateHistory;
   CandidateHistory sharedHistory;
   // Reads of the candidates by the watch and the lock since the last press's.

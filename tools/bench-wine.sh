@@ -4,7 +4,8 @@
 # clever parts against their plain forms (bench/win/bench_forms), and the
 # first exact-byte scan of the peer scanner scanmem over the same committed
 # regions of the same target. Prints every figure and the ratios; what they
-# show is in bench/README.md.
+# show is in bench/README.md. The programs print "key value" lines
+# (bench/key_lines.h), and the figures are read from them by key.
 #   tools/bench-wine.sh [REPS]      REPS repetitions of each figure (default 15)
 set -euo pipefail
 # shellcheck source=tools/lib.sh
@@ -18,7 +19,16 @@ wine_dir=$build/wine
 bash "$root/tools/install-deps.sh" bench
 
 cross_configure "$build"
-cmake --build "$build" -j "$(nproc)" --target bench_scan bench_forms bench_target >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_scan bench_forms bench_target \
+  ready_pids >/dev/null
+
+# value_of KEY FILE: the value of the line "KEY VALUE" in FILE; fails when there is none.
+value_of() {
+  awk -v key="$1" '$1 == key { print $2; found = 1 } END { exit !found }' "$2" || {
+    echo "no $1 in $2" >&2
+    return 1
+  }
+}
 
 work=$(mktemp -d)
 target_fds=()
@@ -44,13 +54,15 @@ start_target() {
   target_jobs+=($!)
   exec {fd}>"$work/$name.in"
   target_fds+=("$fd")
-  for _ in $(seq 300); do grep -q '^ready' "$work/$name.out" && break; sleep 0.1; done
-  local ready
-  ready=$(tr -d '\r' <"$work/$name.out" | grep '^ready') || {
-    echo "bench_target $* did not start: $(cat "$work/$name.out" "$work/$name.err")" >&2
+  # Its first line, once whole: the ready line, or what went wrong.
+  for _ in $(seq 300); do [ "$(wc -l <"$work/$name.out")" -ge 1 ] && break; sleep 0.1; done
+  wine "$build/bench/win/ready_pids.exe" <"$work/$name.out" 2>&1 | tr -d '\r' >"$work/$name.pids" || {
+    echo "bench_target $* did not start: $(cat "$work/$name.pids" "$work/$name.out" "$work/$name.err")" >&2
     exit 1
   }
-  read -r _ win linux <<<"$ready"
+  local win linux
+  win=$(value_of windows_pid "$work/$name.pids")
+  linux=$(value_of linux_pid "$work/$name.pids")
   printf -v "${name}_win" '%s' "$win"
   printf -v "${name}_linux" '%s' "$linux"
 }
@@ -75,7 +87,6 @@ wine "$build/bench/win/bench_forms.exe" \
 
 calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-figure() { awk -v key="$1" '$1 == key { print $(NF - 3) }' "$work/bench.txt"; }
 
 echo
 echo "== the peer: scanmem on the same target (Linux pid $plain_linux)"
@@ -83,7 +94,12 @@ export PAGER=cat
 setup='option scan_data_type int8;reset'
 # The regions scanmem sees that lie inside the committed pieces bench_scan read.
 scanmem -p "$plain_linux" -c "$setup;lregions;exit" 2>&1 | tr -d '\r' >"$work/lregions.txt"
-mapfile -t pieces < <(awk '$1 == "region" { print $2, $3 }' "$work/bench.txt")
+pieces=()
+piece_count=$(value_of pieces "$work/bench.txt")
+for n in $(seq "$piece_count"); do
+  piece=$(value_of "piece$n" "$work/bench.txt")
+  pieces+=("${piece%-*} ${piece#*-}")
+done
 ids=()
 scanmem_bytes=0
 while read -r id start size; do
@@ -117,9 +133,9 @@ done
 s_without=$(printf '%s\n' "${without[@]}" | median)
 s_with=$(printf '%s\n' "${with[@]}" | median)
 s_scan=$(calc "$s_with - $s_without")
-b=$(figure B)
-f=$(figure F)
-b_count=$(sed -nE 's/^candidates: B ([0-9]+).*/\1/p' "$work/bench.txt")
+b=$(value_of B "$work/bench.txt")
+f=$(value_of F "$work/bench.txt")
+b_count=$(value_of B.candidates "$work/bench.txt")
 
 echo
 echo "== side by side (medians of $reps runs, ms)"

@@ -5,16 +5,20 @@
 //
 //   bench_forms PID [REPS]
 // PID is the Windows process id of a running bench_target. Each part and its
-// plain form run interleaved, REPS times each (default 31). Every figure is a
-// "key value" line; the "legend" lines say what each key means.
+// plain form run interleaved, REPS times each (default 31). It prints "key
+// value" lines (bench/key_lines.h): first what each key means, then the
+// medians in ms, the ratios and the checks ("check.NAME ok", or "FAILED" and
+// exit code 3).
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "bench/key_lines.h"
 #include "bench/win/samples.h"
 #include "bench/win/scanned_range.h"
 #include "engine/byte_match.h"
@@ -28,14 +32,17 @@
 
 namespace {
 
+using bench::kLowestFound;
 using bench::kValue;
 using bench::sizeOf;
 
 // The compare loop's plain form: one byte at a time.
-void plainAppendMatches(const uint8_t* bytes, size_t size, uint8_t value, uint32_t firstAddress,
-                        CandidateList& out) {
+void plainAppendMatches(const uint8_t* bytes, size_t size, uint8_t lowest, uint8_t highest,
+                        uint32_t firstAddress, CandidateList& out) {
   for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
+    if (bytes[i] >= lowest && bytes[i] <= highest) {
+      out.push_back(static_cast<int32_t>(firstAddress + i));
+    }
   }
 }
 
@@ -72,7 +79,7 @@ CandidateList matchesOf(const ReadPieces& read, Compare compare) {
   CandidateList found;
   size_t at = 0;
   for (const AddressRange& piece : read.pieces) {
-    compare(read.bytes.data() + at, sizeOf(piece), kValue, piece.begin, found);
+    compare(read.bytes.data() + at, sizeOf(piece), kLowestFound, kValue, piece.begin, found);
     at += sizeOf(piece);
   }
   return found;
@@ -110,23 +117,10 @@ void interleaved(int reps, Samples& aTimes, A a, Samples& bTimes, B b) {
   }
 }
 
-bool check(bool ok, const char* what) {
-  std::printf("check %-60s %s\n", what, ok ? "ok" : "FAILED");
+bool check(KeyLines& lines, const std::string& name, const std::string& what, bool ok) {
+  lines.add("check." + name, what, ok ? "ok" : "FAILED");
   return ok;
 }
-
-void printLegend() {
-  const char* const keys[][2] = {
-      {"M", "appendMatches, the scan's compare loop, over the committed pieces' bytes"},
-      {"Mp", "the plain byte loop over the same bytes"},
-      {"S<n>", "firstAtOrAbove: a narrowing's lookups in n candidates spread over the pieces"},
-      {"Sl<n>", "the same lookups by a linear search"},
-      {"X/Y", "the median of X against the median of Y"},
-  };
-  for (const auto& key : keys) std::printf("legend %-7s %s\n", key[0], key[1]);
-}
-
-void printFigure(const char* key, double value) { std::printf("%s %.4f\n", key, value); }
 
 }  // namespace
 
@@ -155,8 +149,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool allOk = true;
-  printLegend();
-  std::printf("runs %d\n", reps);
+  KeyLines lines;
+  lines.add("runs", "runs of each figure", reps);
 
   // M and Mp: the compare loop and its plain form.
   Samples m, mp;
@@ -164,11 +158,12 @@ int main(int argc, char** argv) {
   interleaved(
       reps, m, [&] { found = matchesOf(*read, appendMatches); },  //
       mp, [&] { plainFound = matchesOf(*read, plainAppendMatches); });
-  allOk &= check(!found.empty() && found == plainFound, "M and Mp found the same candidates");
-
-  printFigure("M", m.median());
-  printFigure("Mp", mp.median());
-  printFigure("Mp/M", mp.median() / m.median());
+  allOk &= check(lines, "M", "M and Mp found the same candidates",
+                 !found.empty() && found == plainFound);
+  lines.add("M", "appendMatches, the scan's compare loop, over the committed pieces' bytes, median ms",
+            m.median(), 3);
+  lines.add("Mp", "the plain byte loop over the same bytes, median ms", mp.median(), 3);
+  lines.add("Mp/M", "the plain loop against the compare loop", mp.median() / m.median(), 3);
 
   // S<n> and Sl<n>: the search and its plain form.
   for (const size_t count : {size_t{10000}, size_t{200000}}) {
@@ -178,15 +173,14 @@ int main(int argc, char** argv) {
     interleaved(
         reps, s, [&] { held = lookUpPages(candidates, firstAtOrAbove); },  //
         sl, [&] { linearHeld = lookUpPages(candidates, linearFirstAtOrAbove); });
-    char key[96];
-    std::snprintf(key, sizeof key, "S%zu and Sl%zu found every candidate", count, count);
-    allOk &= check(held == candidates.size() && linearHeld == candidates.size(), key);
-    std::snprintf(key, sizeof key, "S%zu", count);
-    printFigure(key, s.median());
-    std::snprintf(key, sizeof key, "Sl%zu", count);
-    printFigure(key, sl.median());
-    std::snprintf(key, sizeof key, "Sl%zu/S%zu", count, count);
-    printFigure(key, sl.median() / s.median());
+    const std::string n = std::to_string(count), search = "S" + n, linear = "Sl" + n;
+    allOk &= check(lines, search, search + " and " + linear + " found every candidate",
+                   held == candidates.size() && linearHeld == candidates.size());
+    lines.add(search, "firstAtOrAbove: a narrowing's lookups in " + n +
+                      " candidates spread over the pieces, median ms", s.median(), 3);
+    lines.add(linear, "the same lookups by a linear search, median ms", sl.median(), 3);
+    lines.add(linear + "/" + search, "the linear search against firstAtOrAbove", sl.median() / s.median(), 3);
   }
+  lines.print();
   return allOk ? 0 : 3;
 }

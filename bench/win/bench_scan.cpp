@@ -8,6 +8,11 @@
 // slowest figure by far), and
 // the runs of the compared figures are interleaved so that drift of the
 // machine hits them alike.
+//
+// It prints "key value" lines (bench/key_lines.h), read by key: first what
+// each key means, then the figures. A figure's key names its median in ms,
+// KEY.min and KEY.max its fastest and slowest run; "check.NAME ok" says that
+// a figure did the work it was meant to ("FAILED" and exit code 3 if not).
 #include <windows.h>
 
 #include <algorithm>
@@ -18,8 +23,10 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "bench/key_lines.h"
 #include "bench/win/bench_layout.h"
 #include "bench/win/samples.h"
 #include "bench/win/scanned_range.h"
@@ -38,6 +45,8 @@ namespace {
 using bench::committedPieces;
 using bench::kEnd;
 using bench::kFirst;
+using bench::firstPassFinds;
+using bench::kLowestFound;
 using bench::kValue;
 using bench::sizeOf;
 using bench::spreadOver;
@@ -72,7 +81,7 @@ bool readAll(const ScopedGameHandle& game, AddressRange range, uint8_t* out) {
 CandidateList matchesIn(const std::vector<uint8_t>& bytes, uint32_t base, AddressRange within) {
   CandidateList found;
   for (uint32_t a = within.begin; a < within.end; ++a) {
-    if (bytes[a - base] == kValue) found.push_back(static_cast<int32_t>(a));
+    if (firstPassFinds(bytes[a - base])) found.push_back(static_cast<int32_t>(a));
   }
   return found;
 }
@@ -98,55 +107,23 @@ std::vector<AddressRange> pagesHolding(const CandidateList& list) {
   return runs;
 }
 
-void printRow(const char* key, const char* what, const Samples& s) {
-  std::printf("%-5s %-62s %10.3f %10.3f %10.3f %4zu\n", key, what, s.median(), s.min(), s.max(),
-              s.count());
+void addFigure(KeyLines& lines, const std::string& key, const std::string& what,
+               const Samples& s, double scale = 1) {
+  lines.add(key, what + ", median ms", s.median() * scale, 3);
+  lines.add(key + ".min", "the same, fastest run", s.min() * scale, 3);
+  lines.add(key + ".max", "the same, slowest run", s.max() * scale, 3);
 }
 
-void printRatio(const char* key, const char* what, double ratio) {
-  std::printf("%-9s %-62s %12.2f\n", key, what, ratio);
-}
-
-// Every key the lines below use, once, so that they read without
-// bench/README.md. Each line starts with "key": tools/bench-wine.sh finds a
-// figure by the key that starts its row.
-void printLegend() {
-  const char* const keys[][2] = {
-      {"A", "one read of the whole range"},
-      {"B", "firstPass, the tool's first pass over the range"},
-      {"F", "one read per committed piece, the pieces known beforehand"},
-      {"Fn", "F's reads into memory new to the run"},
-      {"Q", "the VirtualQueryEx walk that finds the pieces"},
-      {"O", "opening and closing the game, creation-time check included"},
-      {"M", "the compare loop (appendMatches) over the committed bytes"},
-      {"Mc", "memchr over the same bytes"},
-      {"C64", "one-byte reads of a sample at the start of the range"},
-      {"C", "one-byte reads of every address, extrapolated from C64"},
-      {"D<n>", "narrowPass over n candidates spread over the pieces; D: either"},
-      {"P<n>", "one read per run of the pages that hold D<n>'s candidates"},
-      {"E", "firstPass on the target whose unreadable stretches are reported no-access"},
-      {"Eu", "firstPass on the target whose same stretches are reported readable"},
-      {"ED", "narrowPass over 10000 candidates on E's target"},
-      {"W<n>", "one tick of the watch (onWatchTick) over n candidates, their history read before"},
-      {"Ef", "one read that fails (where, in its line)"},
-      {"R", "one read that succeeds (its length, in its line)"},
-      {"trace-X", "X again, each call to the game timed: open+close, queries, reads, the rest"},
-      {"X/Y", "the median of X against the median of Y"},
-  };
-  std::printf("\n");
-  for (const auto& key : keys) std::printf("key %-9s %s\n", key[0], key[1]);
-}
-
-bool check(bool ok, const char* what) {
-  std::printf("check %-60s %s\n", what, ok ? "ok" : "FAILED");
+bool check(KeyLines& lines, const std::string& name, const std::string& what, bool ok) {
+  lines.add("check." + name, what, ok ? "ok" : "FAILED");
   return ok;
 }
 
 // Where the time of a pass goes: reps runs through TimedGameMemory, each
 // part's median. The parts' medians need not add up to the total's.
 template <typename Pass>
-void printBreakdown(const char* key, const TrainerState& start, GameMemory& memory, int reps,
-                    Pass&& pass) {
+void addTrace(KeyLines& lines, const std::string& of, const TrainerState& start,
+              GameMemory& memory, int reps, Pass&& pass) {
   Samples total, openClose, queries, reads, rest;
   int queryCalls = 0, readCalls = 0, failedReads = 0;
   uint64_t readBytes = 0;
@@ -164,11 +141,17 @@ void printBreakdown(const char* key, const TrainerState& start, GameMemory& memo
     readBytes = timed.blockReads.bytes;
     failedReads = timed.failedBlockReads;
   }
-  std::printf("%-15s %.3f ms: open+close %.3f, %d VirtualQueryEx %.3f, %d reads of %llu bytes "
-              "(%d failed) %.3f, the rest %.3f\n",
-              key, total.median(), openClose.median(), queryCalls, queries.median(), readCalls,
-              static_cast<unsigned long long>(readBytes), failedReads, reads.median(),
-              rest.median());
+  const std::string key = "trace-" + of;
+  lines.add(key, of + " again, each call to the game timed: the whole pass, median ms",
+            total.median(), 3);
+  lines.add(key + ".open_close", "its open and close of the game, median ms", openClose.median(), 3);
+  lines.add(key + ".queries", "its VirtualQueryEx calls", queryCalls);
+  lines.add(key + ".queries_ms", "their time, median ms", queries.median(), 3);
+  lines.add(key + ".reads", "its block reads", readCalls);
+  lines.add(key + ".read_bytes", "the bytes they asked for", static_cast<double>(readBytes));
+  lines.add(key + ".failed_reads", "the block reads that failed", failedReads);
+  lines.add(key + ".reads_ms", "the block reads' time, median ms", reads.median(), 3);
+  lines.add(key + ".rest_ms", "the rest (compare, allocations), median ms", rest.median(), 3);
 }
 
 TrainerState stateFor(const ProcessRecord& record) {
@@ -201,16 +184,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool allOk = true;
+  KeyLines lines;
+  lines.add("value", "the byte value every figure scans for", kValue);
+  lines.add("reps", "runs of each figure", reps);
+  lines.add("C64.reps", "runs of the one-byte reads, C64 and C", byteReps);
 
   int queries = 0;
   const std::vector<AddressRange> spans = committedPiecesCounted(memory, *target, queries);
   uint64_t committedBytes = 0;
-  for (const AddressRange& s : spans) {
-    committedBytes += sizeOf(s);
-    std::printf("region %08X %08X\n", s.begin, s.end);
+  lines.add("pieces", "committed pieces of the range on the plain target", spans.size());
+  for (size_t i = 0; i < spans.size(); ++i) {
+    committedBytes += sizeOf(spans[i]);
+    char range[32];
+    std::snprintf(range, sizeof range, "%08X-%08X", spans[i].begin, spans[i].end);
+    lines.add("piece" + std::to_string(i + 1), "that piece's addresses, BEGIN-END (end not in it), hex",
+              range);
   }
-  std::printf("committed %zu pieces, %llu bytes, %d VirtualQueryEx calls\n", spans.size(),
-              static_cast<unsigned long long>(committedBytes), queries);
+  lines.add("committed_bytes", "the bytes of those pieces", static_cast<double>(committedBytes));
+  lines.add("Q.calls", "the VirtualQueryEx calls of the walk that finds them", queries);
 
   // B, F, Q and O, interleaved.
   std::vector<uint8_t> whole(kScanLength);
@@ -269,11 +260,12 @@ int main(int argc, char** argv) {
   for (int r = 0; r < reps; ++r) {
     a.add(timeMs([&] { wholeRead = readAll(game, {kFirst, kEnd}, whole.data()) && wholeRead; }));
   }
-  allOk &= check(wholeRead, "A read the whole range in one call");
-  allOk &= check(piecesRead, "F read every committed piece whole");
-  allOk &= check(samePieces, "Q found the same pieces every time");
+  allOk &= check(lines, "A", "A read the whole range in one call", wholeRead);
+  allOk &= check(lines, "F", "F read every committed piece whole", piecesRead);
+  allOk &= check(lines, "Q", "Q found the same pieces every time", samePieces);
   const CandidateList expected = matchesIn(whole, kFirst, {kFirst, kEnd});
-  allOk &= check(firstPassResult == expected, "B found exactly the matches of the whole-range read");
+  allOk &= check(lines, "B", "B found exactly the matches of the whole-range read",
+                 firstPassResult == expected);
 
   // M: the compare loop alone over the committed bytes, and memchr over them.
   Samples m, mc;
@@ -282,7 +274,8 @@ int main(int argc, char** argv) {
     CandidateList found;
     m.add(timeMs([&] {
       for (const AddressRange& s : spans) {
-        appendMatches(whole.data() + (s.begin - kFirst), sizeOf(s), kValue, s.begin, found);
+        appendMatches(whole.data() + (s.begin - kFirst), sizeOf(s), kLowestFound, kValue, s.begin,
+                      found);
       }
     }));
     size_t hits = 0;
@@ -298,7 +291,12 @@ int main(int argc, char** argv) {
     }));
     memchrMatches = hits;
   }
-  allOk &= check(memchrMatches == expected.size(), "memchr found as many matches");
+  // memchr looks for kValue alone: the floor of a search for one value.
+  const size_t expectedOfValue = static_cast<size_t>(std::count_if(
+      expected.begin(), expected.end(),
+      [&](int32_t a) { return whole[static_cast<uint32_t>(a) - kFirst] == kValue; }));
+  allOk &= check(lines, "Mc", "memchr found as many bytes of the value",
+                 memchrMatches == expectedOfValue);
 
   // C: one-byte reads of a sample at the start of the range.
   const AddressRange sample{kFirst, kFirst + kSampleSize};
@@ -309,13 +307,13 @@ int main(int argc, char** argv) {
     c.add(timeMs([&] {
       for (uint32_t address = sample.begin; address < sample.end; ++address) {
         const std::optional<uint8_t> byte = memory.readByte(game.handle(), static_cast<int32_t>(address));
-        if (byte && *byte == kValue) ++found;
+        if (byte && firstPassFinds(*byte)) ++found;
       }
     }));
     sampleMatches = found;
   }
-  allOk &= check(sampleMatches == countIn(firstPassResult, sample),
-                 "C found in its sample what B found there");
+  allOk &= check(lines, "C64", "C found in its sample what B found there",
+                 sampleMatches == countIn(firstPassResult, sample));
   const double perAddress = double(kScanLength) / double(kSampleSize);
 
   // D: narrowing candidates spread over the committed pieces.
@@ -367,8 +365,10 @@ int main(int argc, char** argv) {
     }
     d.survivors = survivors.size();
     d.start = start.candidates;
-    allOk &= check(survivors == wanted, "D kept exactly the candidates that still hold the value");
-    allOk &= check(pagesRead, "P read every page that holds a candidate");
+    const std::string n = std::to_string(d.count);
+    allOk &= check(lines, "D" + n, "D" + n + " kept exactly the candidates that still hold the value",
+                   survivors == wanted);
+    allOk &= check(lines, "P" + n, "P" + n + " read every page that holds a candidate", pagesRead);
     narrowings.push_back(std::move(d));
   }
 
@@ -395,7 +395,8 @@ int main(int argc, char** argv) {
       w.tick.add(timeMs([&] { onWatchTick(state, memory); }));
       keptAll = keptAll && state.candidates == list;
     }
-    allOk &= check(keptAll, "W kept every candidate of the unchanged target");
+    const std::string key = "W" + std::to_string(list.size());
+    allOk &= check(lines, key, key + " kept every candidate of the unchanged target", keptAll);
     watched.push_back(std::move(w));
   }
 
@@ -407,6 +408,7 @@ int main(int argc, char** argv) {
     ScopedGameHandle game;
     Samples pass;
     CandidateList result, truth;
+    CandidateList truthOfValue;  // of truth, the bytes of kValue: what a narrowing keeps
     size_t unreadablePages = 0;
   };
   Holed holedRuns[] = {{"E", *holed, {memory, *holed}, {}, {}, {}},
@@ -425,7 +427,8 @@ int main(int argc, char** argv) {
         continue;
       }
       for (uint32_t a = std::max(p, kFirst); a < std::min(p + kPage, kEnd); ++a) {
-        if (page[a - p] == kValue) h.truth.push_back(static_cast<int32_t>(a));
+        if (firstPassFinds(page[a - p])) h.truth.push_back(static_cast<int32_t>(a));
+        if (page[a - p] == kValue) h.truthOfValue.push_back(static_cast<int32_t>(a));
       }
     }
     bool edgesOk = true;
@@ -438,16 +441,16 @@ int main(int argc, char** argv) {
       edgesOk &= readable(hole.base - 1) && !readable(hole.base) &&
                  !readable(hole.base + hole.size - 1) && readable(hole.base + hole.size);
     }
-    char what[96];
-    std::snprintf(what, sizeof what, "%s's holes are exactly its unreadable pages", h.key);
-    allOk &= check(h.unreadablePages == holeBytes / kPage, what);
-    std::snprintf(what, sizeof what, "%s's holes fail one-byte reads, their neighbours do not", h.key);
-    allOk &= check(edgesOk, what);
-    std::snprintf(what, sizeof what, "%s found exactly what page-wise reads find", h.key);
-    allOk &= check(h.result == h.truth, what);
+    const std::string key = h.key;
+    allOk &= check(lines, key + ".holes", key + "'s holes are exactly its unreadable pages",
+                   h.unreadablePages == holeBytes / kPage);
+    allOk &= check(lines, key + ".edges",
+                   key + "'s holes fail one-byte reads, their neighbours do not", edgesOk);
+    allOk &= check(lines, key, key + " found exactly what page-wise reads find",
+                   h.result == h.truth);
   }
   const ScopedGameHandle& holedGame = holedRuns[0].game;
-  const CandidateList& holedTruth = holedRuns[0].truth;
+  const CandidateList& holedTruth = holedRuns[0].truthOfValue;
   const std::vector<AddressRange> holedSpans = committedPieces(holedGame);
 
   // ED: narrowing 10,000 candidates spread over the holed target's pieces.
@@ -464,8 +467,8 @@ int main(int argc, char** argv) {
   CandidateList holedNarrowTruth;
   std::set_intersection(holedStart.begin(), holedStart.end(), holedTruth.begin(), holedTruth.end(),
                         std::back_inserter(holedNarrowTruth));
-  allOk &= check(holedNarrowed == holedNarrowTruth,
-                 "ED kept exactly what page-wise reads of the holed target keep");
+  allOk &= check(lines, "ED", "ED kept exactly what page-wise reads of the holed target keep",
+                 holedNarrowed == holedNarrowTruth);
 
   // What one read costs: by its length, and when it fails, by where.
   struct SingleRead {
@@ -476,17 +479,22 @@ int main(int argc, char** argv) {
     Samples ms;
   };
   SingleRead singleReads[] = {
-      {"Ef", "one read: 4 KiB, unreadable", holedGame, {0x02850000, 0x02851000}, {}},
-      {"Ef", "one read: 64 KiB, unreadable", holedGame, {0x02A50000, 0x02A60000}, {}},
-      {"Ef", "one read: 64 KiB, its first page unreadable", holedGame, {0x02850000, 0x02860000}, {}},
-      {"Ef", "one read: 64 KiB, its last page unreadable", holedGame, {0x02841000, 0x02851000}, {}},
-      {"Ef", "one read: 16 KiB, its last page unreadable", holedGame, {0x0284D000, 0x02851000}, {}},
-      {"R", "one read: 4 KiB", game, {0x02860000, 0x02861000}, {}},
-      {"R", "one read: 16 KiB", game, {0x02860000, 0x02864000}, {}},
-      {"R", "one read: 64 KiB", game, {0x02840000, 0x02850000}, {}},
-      {"R", "one read: 128 KiB", game, {0x02830000, 0x02850000}, {}},
-      {"R", "one read: 196 KiB (a whole piece)", game, {0x02830000, 0x02861000}, {}},
-      {"R", "one read: 328 KiB (a whole piece)", game, {0x02A40000, 0x02A92000}, {}},
+      {"Ef.4k", "one read that fails: 4 KiB, unreadable", holedGame, {0x02850000, 0x02851000}, {}},
+      {"Ef.64k", "one read that fails: 64 KiB, unreadable", holedGame, {0x02A50000, 0x02A60000}, {}},
+      {"Ef.64k_first", "one read that fails: 64 KiB, its first page unreadable", holedGame,
+       {0x02850000, 0x02860000}, {}},
+      {"Ef.64k_last", "one read that fails: 64 KiB, its last page unreadable", holedGame,
+       {0x02841000, 0x02851000}, {}},
+      {"Ef.16k_last", "one read that fails: 16 KiB, its last page unreadable", holedGame,
+       {0x0284D000, 0x02851000}, {}},
+      {"R.4k", "one read that succeeds: 4 KiB", game, {0x02860000, 0x02861000}, {}},
+      {"R.16k", "one read that succeeds: 16 KiB", game, {0x02860000, 0x02864000}, {}},
+      {"R.64k", "one read that succeeds: 64 KiB", game, {0x02840000, 0x02850000}, {}},
+      {"R.128k", "one read that succeeds: 128 KiB", game, {0x02830000, 0x02850000}, {}},
+      {"R.196k", "one read that succeeds: 196 KiB (a whole piece)", game, {0x02830000, 0x02861000},
+       {}},
+      {"R.328k", "one read that succeeds: 328 KiB (a whole piece)", game, {0x02A40000, 0x02A92000},
+       {}},
   };
   {
     std::vector<uint8_t> buffer(0x60000);
@@ -497,102 +505,92 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\nvalue scanned for: %u; %d repetitions (one-byte reads: %d)\n", kValue, reps,
-              byteReps);
-  printLegend();
-  std::printf("%-5s %-62s %10s %10s %10s %4s\n", "key", "figure", "median ms", "min", "max", "runs");
-  printRow("A", "one ReadProcessMemory of the whole range (8,192,000 bytes)", a);
-  printRow("B", "firstPass (open, VirtualQueryEx walk, block reads, compare)", b);
-  printRow("F", "one read per committed piece (pieces known beforehand)", f);
-  printRow("Fn", "the same reads into memory new to the run", fn);
-  printRow("Q", "VirtualQueryEx walk of the range alone", q);
-  printRow("O", "OpenProcess + creation-time check + CloseHandle alone", o);
-  printRow("M", "appendMatches alone over the committed bytes", m);
-  printRow("Mc", "memchr (every match) over the same bytes", mc);
-  printRow("C64", "one-byte reads of 65,536 addresses (measured)", c);
-  std::printf("%-5s %-62s %10.1f %10.1f %10.1f %4zu\n", "C",
-              "one-byte reads of 8,192,000 addresses (EXTRAPOLATED x125)", c.median() * perAddress,
-              c.min() * perAddress, c.max() * perAddress, c.count());
+  addFigure(lines, "A", "one ReadProcessMemory of the whole range (8,192,000 bytes)", a);
+  addFigure(lines, "B", "firstPass (open, VirtualQueryEx walk, block reads, compare)", b);
+  addFigure(lines, "F", "one read per committed piece (pieces known beforehand)", f);
+  addFigure(lines, "Fn", "the same reads into memory new to the run", fn);
+  addFigure(lines, "Q", "VirtualQueryEx walk of the range alone", q);
+  addFigure(lines, "O", "OpenProcess + creation-time check + CloseHandle alone", o);
+  addFigure(lines, "M", "appendMatches alone over the committed bytes", m);
+  addFigure(lines, "Mc", "memchr (every match) over the same bytes", mc);
+  addFigure(lines, "C64", "one-byte reads of 65,536 addresses (measured)", c);
+  addFigure(lines, "C", "one-byte reads of 8,192,000 addresses (EXTRAPOLATED x125 from C64)", c,
+            perAddress);
   for (const Narrowing& d : narrowings) {
-    char what[96];
-    std::snprintf(what, sizeof what, "narrowPass, %zu candidates", d.count);
-    char key[16];
-    std::snprintf(key, sizeof key, "D%zu", d.count);
-    printRow(key, what, d.pass);
-    std::snprintf(what, sizeof what, "reading their %zu pages once (%zu reads)", d.pageCount,
-                  d.readCount);
-    std::snprintf(key, sizeof key, "P%zu", d.count);
-    printRow(key, what, d.pages);
+    const std::string n = std::to_string(d.count);
+    addFigure(lines, "D" + n, "narrowPass, " + n + " candidates", d.pass);
+    addFigure(lines, "P" + n,
+              "reading their " + std::to_string(d.pageCount) + " pages once (" +
+                  std::to_string(d.readCount) + " reads)",
+              d.pages);
   }
-  printRow("E", "firstPass, unreadable stretches reported no-access", holedRuns[0].pass);
-  printRow("Eu", "firstPass, the same stretches reported readable", holedRuns[1].pass);
-  printRow("ED", "narrowPass, 10000 candidates, target with unreadable stretches", ed);
+  addFigure(lines, "E", "firstPass, unreadable stretches reported no-access", holedRuns[0].pass);
+  addFigure(lines, "Eu", "firstPass, the same stretches reported readable", holedRuns[1].pass);
+  addFigure(lines, "ED", "narrowPass, 10000 candidates, target with unreadable stretches", ed);
   for (const Watched& w : watched) {
-    char key[16];
-    std::snprintf(key, sizeof key, "W%zu", w.start.candidates.size());
-    char what[96];
-    std::snprintf(what, sizeof what, "onWatchTick, %zu candidates", w.start.candidates.size());
-    printRow(key, what, w.tick);
+    const std::string n = std::to_string(w.start.candidates.size());
+    addFigure(lines, "W" + n, "onWatchTick, " + n + " candidates, their history read before",
+              w.tick);
   }
-  for (const SingleRead& read : singleReads) printRow(read.key, read.what, read.ms);
+  for (const SingleRead& read : singleReads) addFigure(lines, read.key, read.what, read.ms);
 
-  std::printf("\ncandidates: B %zu (whole-range read %zu, C sample %zu of B's %zu there)\n",
-              firstPassResult.size(), expected.size(), sampleMatches,
-              countIn(firstPassResult, sample));
+  lines.add("B.candidates", "the matches B found", firstPassResult.size());
+  lines.add("A.candidates", "the matches in the whole-range read", expected.size());
+  lines.add("C64.candidates", "the matches C64 found in its sample", sampleMatches);
+  lines.add("C64.candidates_of_B", "B's matches in that sample", countIn(firstPassResult, sample));
   for (const Holed& h : holedRuns) {
-    std::printf("candidates: %s %zu (page-wise %zu, %zu unreadable pages)\n", h.key,
-                h.result.size(), h.truth.size(), h.unreadablePages);
+    const std::string key = h.key;
+    lines.add(key + ".candidates", "the matches " + key + " found", h.result.size());
+    lines.add(key + ".page_wise_candidates", "the matches page-wise reads find on its target",
+              h.truth.size());
+    lines.add(key + ".unreadable_pages", "its target's unreadable pages", h.unreadablePages);
   }
   for (const Narrowing& d : narrowings) {
-    std::printf("candidates: D %zu in, %zu survive\n", d.count, d.survivors);
+    const std::string key = "D" + std::to_string(d.count);
+    lines.add(key + ".survivors", "the candidates " + key + " kept", d.survivors);
   }
 
-  std::printf("\neach pass traced, medians of %d runs:\n", reps);
   auto first = [](TrainerState& state, GameMemory& m) { firstPass(state, m, kValue); };
-  printBreakdown("trace-B", stateFor(*target), memory, reps, first);
+  addTrace(lines, "B", stateFor(*target), memory, reps, first);
   for (const Narrowing& d : narrowings) {
-    char key[24];
-    std::snprintf(key, sizeof key, "trace-D%zu", d.count);
     TrainerState state = stateFor(*target);
     state.candidates = d.start;
     state.candidateCount = static_cast<int32_t>(d.start.size());
     state.candidateHistory.assign(d.start.size(), CandidateHistory{});
-    printBreakdown(key, state, memory, reps,
-                   [](TrainerState& s, GameMemory& m) { narrowPass(s, m, kValue); });
+    addTrace(lines, "D" + std::to_string(d.count), state, memory, reps,
+             [](TrainerState& s, GameMemory& m) { narrowPass(s, m, kValue); });
   }
   for (const Watched& w : watched) {
-    char key[24];
-    std::snprintf(key, sizeof key, "trace-W%zu", w.start.candidates.size());
-    printBreakdown(key, w.start, memory, reps,
-                   [](TrainerState& s, GameMemory& m) { onWatchTick(s, m); });
+    addTrace(lines, "W" + std::to_string(w.start.candidates.size()), w.start, memory, reps,
+             [](TrainerState& s, GameMemory& m) { onWatchTick(s, m); });
   }
-  printBreakdown("trace-E", stateFor(*holed), memory, reps, first);
-  printBreakdown("trace-Eu", stateFor(*unseen), memory, reps, first);
+  addTrace(lines, "E", stateFor(*holed), memory, reps, first);
+  addTrace(lines, "Eu", stateFor(*unseen), memory, reps, first);
 
-  std::printf("\n");
-  printRatio("B/A", "first pass against one read of the whole range", b.median() / a.median());
-  printRatio("B/F", "first pass against reading the committed pieces", b.median() / f.median());
-  printRatio("B/(F+Q)", "first pass against the pieces plus finding them",
-             b.median() / (f.median() + q.median()));
-  printRatio("B/(Fn+Q)", "the same, the pieces read into memory new to the run",
-             b.median() / (fn.median() + q.median()));
-  printRatio("C/B", "one-byte reads (extrapolated) against the first pass",
-             c.median() * perAddress / b.median());
+  // Ratios: the median of one figure against that of another.
+  lines.add("B/A", "first pass against one read of the whole range", b.median() / a.median(), 2);
+  lines.add("B/F", "first pass against reading the committed pieces", b.median() / f.median(), 2);
+  lines.add("B/(F+Q)", "first pass against the pieces plus finding them",
+            b.median() / (f.median() + q.median()), 2);
+  lines.add("B/(Fn+Q)", "the same, the pieces read into memory new to the run",
+            b.median() / (fn.median() + q.median()), 2);
+  lines.add("C/B", "one-byte reads (extrapolated) against the first pass",
+            c.median() * perAddress / b.median(), 2);
   for (const Narrowing& d : narrowings) {
-    char key[16];
-    std::snprintf(key, sizeof key, "D/P%zu", d.count);
-    printRatio(key, "narrowing against reading its pages once", d.pass.median() / d.pages.median());
+    lines.add("D/P" + std::to_string(d.count), "narrowing against reading its pages once",
+              d.pass.median() / d.pages.median(), 2);
   }
-  printRatio("E/B", "first pass with holes against without", holedRuns[0].pass.median() / b.median());
-  printRatio("Eu/B", "first pass with holes the walk cannot see against without",
-             holedRuns[1].pass.median() / b.median());
-  printRatio("ED/D10000", "narrowing with holes against without",
-             ed.median() / narrowings.front().pass.median());
+  lines.add("E/B", "first pass with holes against without", holedRuns[0].pass.median() / b.median(),
+            2);
+  lines.add("Eu/B", "first pass with holes the walk cannot see against without",
+            holedRuns[1].pass.median() / b.median(), 2);
+  lines.add("ED/D10000", "narrowing with holes against without",
+            ed.median() / narrowings.front().pass.median(), 2);
   for (const Watched& w : watched) {
-    char key[24];
-    std::snprintf(key, sizeof key, "W%zu/period", w.start.candidates.size());
-    printRatio(key, "the watch's tick against its period (kWatchPeriodMs)",
-               w.tick.median() / kWatchPeriodMs);
+    lines.add("W" + std::to_string(w.start.candidates.size()) + "/period",
+              "the watch's tick against its period (kWatchPeriodMs)",
+              w.tick.median() / kWatchPeriodMs, 2);
   }
+  lines.print();
   return allOk ? 0 : 3;
 }

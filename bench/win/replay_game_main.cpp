@@ -4,7 +4,8 @@
 // over stdin and stdout:
 //
 //   nfs.dat CAPTURE PLAN
-//     prints "ready PID" once the first frame is in place, then answers:
+//     prints the stand-ins' ready line (tests/support/ready_line.h) once the
+//     first frame is in place, then answers:
 //   go       starts the script's clock: "started"
 //   report   "nitro N restores R foreign F first_foreign ADDRESS ms T"
 //   exit     ends the program; so does the end of stdin
@@ -21,6 +22,8 @@
 #include "bench/replay/plan_file.h"
 #include "bench/win/replay_timeline.h"
 #include "tests/support/game_window_protocol.h"
+#include "tests/support/linux_syscall.h"
+#include "tests/support/ready_line.h"
 
 namespace {
 
@@ -126,7 +129,7 @@ int main(int argc, char** argv) {
     ending = true;
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
-  std::printf("ready %lu\n", GetCurrentProcessId());
+  std::printf(stand_in::kReadyLineFormat, GetCurrentProcessId(), linuxSyscall(kLinuxGetpid));
   std::fflush(stdout);
 
   MSG message;

@@ -11,6 +11,9 @@
 namespace bench {
 
 inline constexpr uint8_t kValue = 2;
+// A first pass for kValue also keeps the bytes one below it (a late report).
+inline constexpr uint8_t kLowestFound = kValue - 1;
+inline bool firstPassFinds(uint8_t byte) { return byte == kValue || byte == kLowestFound; }
 // The addresses a first pass examines, from the engine's first (scan.h).
 inline constexpr uint32_t kFirst = kFirstScannedAddress;
 inline constexpr uint32_t kEnd = kFirst + static_cast<uint32_t>(kScanLength);

@@ -21,8 +21,10 @@ constexpr uint32_t kHalfCommittedSlot = 2;
 // Share of the committed bytes rewritten on every change of the counter, in
 // percent. With about 13 % of the bytes equal to each of 1, 2 and 3, a decoy
 // survives a report with a new count only when it was rewritten to that count:
-// 6 % x 13 %, so each report keeps under 1 % of the candidates and three to
-// five reports leave the counter alone.
+// 6 % x 13 %, so each report keeps under 1 % of the candidates, but for the
+// second, which also keeps the first pass's bytes of its count that stayed
+// (the first pass keeps the bytes one below its count, as a late report's),
+// about half; four to six reports leave the counter alone.
 constexpr uint32_t kChurnPercent = 6;
 
 // The bytes come from a stream of their own, apart from the one that placed

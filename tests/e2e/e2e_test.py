@@ -39,7 +39,8 @@ ADDRESS_LOST_BOUND_S = 1.5
 # A key press is answered: a first pass may take a while, anything else is quick.
 ANSWER_BOUND_S = 5
 # A first pass over the stand-in game's 0.75 MB or more finds tens of thousands of
-# bytes equal to any count; no narrowing of a kept list comes near it.
+# bytes equal to any count (or one below it); no narrowing of a kept list comes
+# near it.
 FIRST_PASS_AT_LEAST = 10000
 # A second copy of the tool ends without a window of its own at once.
 SECOND_COPY_BOUND_S = 10
@@ -337,8 +338,15 @@ def scenario_denied_game(s):
     time.sleep(KEY_REPEAT_GAP_S)  # the same key again, as above
     counts = report_until_locked(s, first_number=2)
     s.say(f"reports after access returned: {len(counts)}, counts {counts}")
-    expect(counts[0] < first // 10,
+    # A new first pass for the lowered count would find about as many as the
+    # first (1s and 2s against 2s and 3s, each some 13 % of the bytes). The
+    # narrowing keeps the first pass's bytes of the lowered count that no
+    # change rewrote, which fit as a late first report's (about half of the
+    # first); the report after it keeps under 1 % again.
+    expect(counts[0] < first * 3 // 5,
            f"the first report after access returned to narrow the {first} kept candidates", counts)
+    expect(counts[1] < counts[0] // 10,
+           f"the report after it to keep a tenth of the {counts[0]} at most", counts)
     expect_lock_holds(s, 2)
 
     # Under the lock the new-search key stops it: the game's counter is its own.

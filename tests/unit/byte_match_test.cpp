@@ -1,5 +1,7 @@
 // The vector compare against the byte-by-byte loop it stands for, over
-// buffers whose matches fall on and around its 16- and 32-byte steps.
+// buffers whose matches fall on and around its 16- and 32-byte steps, for
+// single values and ranges of them (the unsigned wrap at either end of the
+// byte's values included).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,13 +13,26 @@
 
 namespace {
 
+struct Values {
+  uint8_t lowest, highest;
+};
+
 CandidateList plainMatches(const std::vector<uint8_t>& bytes, size_t offset, size_t size,
-                           uint8_t value, uint32_t firstAddress, CandidateList out) {
+                           Values values, uint32_t firstAddress, CandidateList out) {
   for (size_t i = 0; i < size; ++i) {
-    if (bytes[offset + i] == value) out.push_back(static_cast<int32_t>(firstAddress + i));
+    const uint8_t byte = bytes[offset + i];
+    if (byte >= values.lowest && byte <= values.highest) {
+      out.push_back(static_cast<int32_t>(firstAddress + i));
+    }
   }
   return out;
 }
+
+// One value that matches the fills and one that does not; the first pass's
+// ranges (a count and the one below it); ranges that reach 0 or 255, where
+// a compare that wrapped or took the bytes signed would go wrong.
+const Values kValues[] = {{2, 2}, {3, 3}, {1, 2}, {2, 3}, {0, 1},
+                          {0, 0}, {0, 255}, {127, 128}, {200, 255}, {255, 255}};
 
 struct Fill {
   const char* name;
@@ -47,14 +62,16 @@ TEST(AppendMatches, FindsWhatTheByteLoopFinds) {
     // 16-byte aligned, for the value that matches and one that does not.
     for (const size_t offset : {size_t{0}, size_t{1}, size_t{13}}) {
       for (const size_t size : {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 96, 255, 287}) {
-        for (const uint8_t value : {uint8_t{2}, uint8_t{3}}) {
+        for (const Values values : kValues) {
           SCOPED_TRACE(std::string(fill.name) + ", offset " + std::to_string(offset) + ", size " +
-                       std::to_string(size) + ", value " + std::to_string(value));
+                       std::to_string(size) + ", values " + std::to_string(values.lowest) +
+                       ".." + std::to_string(values.highest));
           const uint32_t firstAddress = 0x02830001 + static_cast<uint32_t>(offset);
           CandidateList found{0x02800000};  // appended to, never replaced
-          appendMatches(bytes.data() + offset, size, value, firstAddress, found);
+          appendMatches(bytes.data() + offset, size, values.lowest, values.highest, firstAddress,
+                        found);
           EXPECT_TRUE(sameCandidates(
-              found, plainMatches(bytes, offset, size, value, firstAddress, {0x02800000})));
+              found, plainMatches(bytes, offset, size, values, firstAddress, {0x02800000})));
         }
       }
     }
@@ -63,17 +80,22 @@ TEST(AppendMatches, FindsWhatTheByteLoopFinds) {
 
 // Long runs, where the room made for the results is checked once every few
 // thousand bytes: sizes around those steps, and every byte matching, the most
-// a stretch can need.
+// a stretch can need; a range of two values matching bytes of both.
 TEST(AppendMatches, KeepsEveryMatchOfLongDenseRuns) {
   for (const size_t size : {4095, 4096, 4097, 8192 + 45, 100000}) {
     for (const size_t every : {1, 3}) {
-      SCOPED_TRACE("size " + std::to_string(size) + ", one byte in " + std::to_string(every));
-      std::vector<uint8_t> bytes(size, 1);
-      for (size_t i = 0; i < bytes.size(); i += every) bytes[i] = 2;
-      CandidateList found{0x02800000};
-      appendMatches(bytes.data(), bytes.size(), 2, 0x02900000, found);
-      EXPECT_TRUE(
-          sameCandidates(found, plainMatches(bytes, 0, bytes.size(), 2, 0x02900000, {0x02800000})));
+      for (const Values values : {Values{2, 2}, Values{1, 2}}) {
+        SCOPED_TRACE("size " + std::to_string(size) + ", one byte in " + std::to_string(every) +
+                     ", values " + std::to_string(values.lowest) + ".." +
+                     std::to_string(values.highest));
+        std::vector<uint8_t> bytes(size, 1);
+        for (size_t i = 0; i < bytes.size(); i += every) bytes[i] = 2;
+        CandidateList found{0x02800000};
+        appendMatches(bytes.data(), bytes.size(), values.lowest, values.highest, 0x02900000,
+                      found);
+        EXPECT_TRUE(sameCandidates(
+            found, plainMatches(bytes, 0, bytes.size(), values, 0x02900000, {0x02800000})));
+      }
     }
   }
 }

@@ -126,13 +126,14 @@ TEST_F(GameLifeTest, ExitInEveryPhaseForgetsTheGameAndLooksForItAgain) {
 }
 
 TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
-  memory.setByte(kNitro, 2);
+  memory.setByte(kNitro, 1);
   detect();
-  ASSERT_EQ(press(kAlt2), 1);
+  ASSERT_EQ(press(kAlt1), 1);
   ASSERT_EQ(state.candidates, CandidateList{kNitro});
   exitGame();
 
-  // The next start keeps its counter elsewhere; the old address holds a 2.
+  // The next start keeps its counter elsewhere; the old address holds a 1,
+  // which a first pass for 3 does not find (it keeps 2s and 3s).
   memory.setByte(kMovedNitro, 3);
   processes.setRunning({kExplorer, kNextGame});
   forgetCalls();
@@ -153,7 +154,7 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
   for (const ProcessRecord& opened : memory.openedWith) {
     EXPECT_EQ(fieldsOf(opened), fieldsOf(kNextGame)) << "only the new process is opened";
   }
-  EXPECT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{2}) << "the old address is left alone";
+  EXPECT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{1}) << "the old address is left alone";
   expectHandlesReleased(memory);
 }
 

@@ -110,19 +110,24 @@ TEST_F(HotkeyPassTest, UnknownIdentifierAnswersOneAndDoesNothing) {
   }
 }
 
+// A count of n is found as n, and for n of 2 or 3 also as n - 1: the count
+// the player saw may have been used just before his press. A 0 is never
+// found (Alt+1 would keep a third of a game's memory).
 TEST_F(HotkeyPassTest, EachHotkeyReportsItsCount) {
-  const std::vector<std::pair<int32_t, int32_t>> cases = {
-      {kAlt1, 0x02900001}, {kAlt2, 0x02900002}, {kAlt3, 0x02900003}};
-  for (const auto& [hotkey, holder] : cases) {
+  const std::vector<std::pair<int32_t, CandidateList>> cases = {
+      {kAlt1, {0x02900001}}, {kAlt2, {0x02900001, 0x02900002}}, {kAlt3, {0x02900002, 0x02900003}}};
+  for (const auto& [hotkey, found] : cases) {
     SCOPED_TRACE(hotkey);
     state = TrainerState{};
     startTrainer(state, memory);
+    memory.setByte(0x02900000, 0);
     memory.setByte(0x02900001, 1);
     memory.setByte(0x02900002, 2);
     memory.setByte(0x02900003, 3);
+    memory.setByte(0x02900004, 4);
     detectGame();
     EXPECT_EQ(press(hotkey), 1);
-    EXPECT_EQ(state.candidates, CandidateList{holder});
+    EXPECT_EQ(state.candidates, found);
   }
 }
 

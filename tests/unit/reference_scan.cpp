@@ -38,9 +38,12 @@ std::array<CandidateList, 3> referenceFirstPass(FakeGameMemory& memory, const Pr
   for (int32_t i = 1; i <= scanLength; ++i) {
     const int32_t address = kScanBase + i;
     const std::optional<uint8_t> byte = reader.read(address);
-    // A failed read matches no n.
-    const unsigned value = byte.value_or(0);
-    if (value - 1 < 3) [[unlikely]] found[value - 1].push_back(address);
+    if (!byte) continue;  // a failed read matches no n
+    // A first pass for n keeps the bytes of n, and for n of 2 or 3 those of
+    // n - 1 as well (a count used just before a late report).
+    if (*byte == 1) found[0].push_back(address);
+    if (*byte == 1 || *byte == 2) found[1].push_back(address);
+    if (*byte == 2 || *byte == 3) found[2].push_back(address);
   }
   memory.closeGame(handle);
   return found;

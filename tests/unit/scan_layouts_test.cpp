@@ -285,7 +285,8 @@ TEST_P(ScanLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
     FakeGameMemory referenceMemory(rules());
     layout().build(referenceMemory, n());
     referenceMemory.failRegionQueries(queriesFail);
-    const CandidateList reference = referenceFirstPass(referenceMemory, kGameRecord)[n() - 1];
+    const auto references = referenceFirstPass(referenceMemory, kGameRecord);
+    const CandidateList& reference = references[n() - 1];
     // Where the system cannot describe the memory, nothing is read.
     ASSERT_TRUE(sameCandidates(reference,
                                queriesFail ? CandidateList{} : layout().expected(rules())))
@@ -294,6 +295,21 @@ TEST_P(ScanLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
     FakeGameMemory memory(rules());
     layout().build(memory, n());
     memory.failRegionQueries(queriesFail);
+
+    // The bytes of n are found by a report of n, and by a late report of
+    // n + 1 (the count used just before the press); a report of n - 1 finds
+    // none of them.
+    for (const int other : {n() - 1, n() + 1}) {
+      if (other < 1 || other > 3) continue;
+      SCOPED_TRACE("first pass for " + std::to_string(other));
+      const CandidateList wanted = other == n() + 1 ? reference : CandidateList{};
+      ASSERT_TRUE(sameCandidates(references[other - 1], wanted))
+          << "the one-byte reads disagree with the rule";
+      TrainerState otherState = stateWithGame();
+      firstPass(otherState, memory, static_cast<uint8_t>(other));
+      EXPECT_TRUE(sameCandidates(otherState.candidates, wanted));
+      expectCountMatchesList(otherState);
+    }
 
     TrainerState state = stateWithGame();
     firstPass(state, memory, n());

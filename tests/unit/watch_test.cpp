@@ -257,6 +257,48 @@ TEST_F(WatchTest, ALateReportKeepsTheNitro) {
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
+// The player saw 3, the game used one just before his key: Alt+3 finds the
+// nitro at 2, as a count that read 3 and was used. A later report of 2 fits
+// it; one of 3 only as long as a late report of that use reaches.
+TEST_F(WatchTest, ALateFirstReportFindsTheNitro) {
+  constexpr int32_t kBelow = 0x02906006;  // a 1: below what Alt+3 finds
+  constexpr int32_t kAbove = 0x02907007;  // a 4: no count
+  struct Case {
+    const char* name;
+    int ticks;  // watch ticks between the two presses
+    int32_t hotkey;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"the count he sees now, at once", 0, kAlt2, true},
+      {"the count he sees now, later", 4, kAlt2, true},
+      {"the same late report at once", 0, kAlt3, true},
+      {"the same late report, as far as a late report reaches", kLateReportReads, kAlt3, true},
+      {"the same late report, beyond", kLateReportReads + 1, kAlt3, false},
+      {"a count it never held", 2, kAlt1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = TrainerState{};
+    memory = FakeGameMemory(ReadRules::Windows);
+    startTrainer(state, memory);
+    state.gameProcess = kGameRecord;
+    state.gameFound = 1;
+    put(kNitro, 2);
+    put(kCompanion, 3);
+    put(kBelow, 1);
+    put(kAbove, 4);
+    ASSERT_EQ(press(kAlt3), 1);
+    ASSERT_EQ(state.candidates, (CandidateList{kNitro, kCompanion}));
+    watch(c.ticks);
+    ASSERT_EQ(state.candidates, (CandidateList{kNitro, kCompanion}));
+    ASSERT_EQ(press(c.hotkey), 1);
+    EXPECT_EQ(has(kNitro), c.kept);
+    EXPECT_EQ(has(kCompanion), c.hotkey == kAlt3);
+    expectCountMatchesList(state);
+  }
+}
+
 // The player reported 2 when both bytes read 2; a moment later, at 3 after
 // a use and a restart, he reports 3. The byte that left 3 before his last
 // press cannot be what he saw at 3 since: a late report reaches back no

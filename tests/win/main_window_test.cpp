@@ -414,15 +414,17 @@ class MainWindowWithGameTest : public MainWindowTest {
   bool statusIs(const std::wstring& text) const { return windowText(label(Label::标签2)) == text; }
 
   // The stand-in's 3 that a search is to end on, one of five in the range.
+  // Alt+3 finds those five and the range's two 2s (a count used just before
+  // a late press): seven.
   static constexpr uint32_t kCounter = 0x02C2ABCD;
 
-  // The game lowers every other 3 of the range to 2: the next Alt+3 over the
-  // five leaves kCounter alone.
-  // To 0: no nitro count falls from 3 to 0 in one step, so neither the watch
-  // nor a press, which keeps a count seen a moment ago, keeps these.
-  void lowerEveryThreeButTheCounter() {
+  // The game lowers every other 2 and 3 of the range: the next Alt+3 over
+  // the seven leaves kCounter alone.
+  // To 0: no nitro count falls from 3 or 2 to 0 in one step, so neither the
+  // watch nor a press, which keeps a count seen a moment ago, keeps these.
+  void lowerEveryCountButTheCounter() {
     for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
-      if (planted.value == 3 && planted.address >= scanned::kFirst &&
+      if ((planted.value == 2 || planted.value == 3) && planted.address >= scanned::kFirst &&
           planted.address < scanned::kEnd && planted.address != kCounter) {
         ASSERT_TRUE(game_.putByte(planted.address, 0)) << planted.address;
       }
@@ -475,15 +477,15 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
   EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
 
-  // Alt+3: the stand-in holds 3 at five scanned addresses.
+  // Alt+3: the stand-in holds 3 at five scanned addresses, 2 at two.
   press(window, state_.hotkeyId3);
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 5)); }, kTickTimeoutMs))
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   ASSERT_EQ(played_.size(), 2u);
   EXPECT_EQ(played_[1], blockOf(Cue::PassDoneCue));
 
-  // The game changes four of them; the next Alt+3 leaves one and locks it.
-  lowerEveryThreeButTheCounter();
+  // The game changes six of them; the next Alt+3 leaves one and locks it.
+  lowerEveryCountButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
@@ -538,9 +540,9 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
       {"a press, denied", stand_in::kListOnlyAccess, false, expected("no_access"),
        blockOf(Cue::FailedCue), 0, 1},
       {"a press, granted: the first pass", stand_in::kFullAccess, false,
-       passStatus(1, 5), blockOf(Cue::PassDoneCue), 5, 0},
+       passStatus(1, 7), blockOf(Cue::PassDoneCue), 7, 0},
       {"a press, denied again", stand_in::kListOnlyAccess, true, expected("no_access"),
-       blockOf(Cue::FailedCue), 5, 0},
+       blockOf(Cue::FailedCue), 7, 0},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -560,7 +562,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
 
   // Let in again, the press narrows the list it kept to the game's counter.
   ASSERT_TRUE(game_.setAccess(stand_in::kFullAccess));
-  lowerEveryThreeButTheCounter();
+  lowerEveryCountButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
@@ -579,12 +581,14 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     const char* how;
     uint32_t address;
     std::optional<uint8_t> put;  // nullopt: the page is given back
+    int foundAfter;               // by the first pass once the address is lost
   };
-  // Neither page holds another 3, so each first pass afterwards finds the
-  // four 3s left of the stand-in's five.
+  // Neither page holds another 2 or 3, so each first pass for 3 afterwards
+  // finds what is left of the stand-in's five 3s and two 2s: the four other
+  // 3s and both 2s, then, the page of one 2 given back, the 3s and one 2.
   const Case cases[] = {
-      {"the game puts 200 there", kCounter, 200},
-      {"the game gives the page back", 0x02A02FFF, std::nullopt},
+      {"the game puts 200 there", kCounter, 200, 6},
+      {"the game gives the page back", 0x02A02FFF, std::nullopt, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -618,7 +622,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     }()) << "exactly one failure cue once the address is lost";
 
     press(window, state_.hotkeyId3);
-    ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 4)); }, kTickTimeoutMs))
+    ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, c.foundAfter)); }, kTickTimeoutMs))
         << testing::PrintToString(windowText(label(Label::标签2)));
     EXPECT_EQ(state_.firstPassPending, 0);
     EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
@@ -637,7 +641,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
 
   press(window, state_.hotkeyId3);
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 5)); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs));
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
@@ -649,8 +653,8 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
 
   // Searched again from the start and locked; then the key stops the lock.
   press(window, state_.hotkeyId3);
-  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 5)); }, kTickTimeoutMs));
-  lowerEveryThreeButTheCounter();
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs));
+  lowerEveryCountButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs));
   ASSERT_TRUE(game_.putByte(kCounter, 2));  // one used
@@ -665,10 +669,10 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   pumpUntil([] { return false; }, kQuietMs);
   EXPECT_EQ(game_.reportedByte(kCounter), 0) << "the lock wrote after the new search";
 
-  // The next press reads the whole range: the 2s the game holds now, the
-  // stand-in's two (its lowered 3s and the counter hold 0).
+  // The next press reads the whole range: the 1s and 2s the game holds now,
+  // the stand-in's three 1s (its lowered 2s and 3s and the counter hold 0).
   press(window, state_.hotkeyId2);
-  EXPECT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 2)); }, kTickTimeoutMs))
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 3)); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
 
@@ -735,9 +739,10 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
-  // A first pass on the new process: the stand-in holds 3 at five addresses.
+  // A first pass on the new process: the stand-in holds 3 at five addresses,
+  // 2 at two.
   press(window_->handle(), state_.hotkeyId3);
-  EXPECT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 5)); }, kTickTimeoutMs))
+  EXPECT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
 }
 

@@ -405,8 +405,9 @@ TEST_F(EngineOverStandInTest, FirstPassFindsExactlyThePlantedBytesOfTheRange) {
     SCOPED_TRACE(testing::Message() << "n = " << int{n});
     CandidateList expected;
     for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
-      if (planted.value == n && planted.address >= scanned::kFirst &&
-          planted.address < scanned::kEnd) {
+      // A report of n finds n, and for n of 2 or 3 n - 1 too (a late report).
+      const bool found = planted.value == n || (n >= 2 && planted.value == n - 1);
+      if (found && planted.address >= scanned::kFirst && planted.address < scanned::kEnd) {
         expected.push_back(static_cast<int32_t>(planted.address));
       }
     }
@@ -421,14 +422,18 @@ TEST_F(EngineOverStandInTest, FirstPassFindsExactlyThePlantedBytesOfTheRange) {
 TEST_F(EngineOverStandInTest, NarrowPassDropsACandidateTheGameChanged) {
   TrainerState state = stateFor(record_);
   firstPass(state, memory_, 3);
-  ASSERT_EQ(state.candidates, (CandidateList{0x02830FFF, 0x02A00FFF, 0x02A01000, 0x02C2ABCD, 0x03000000}));
+  ASSERT_EQ(state.candidates, (CandidateList{0x02830FFF, 0x02A00FFF, 0x02A01000, 0x02A02FFF,
+                                             0x02C2ABCD, 0x02FFFFFF, 0x03000000}));
   {
     const ScopedGameHandle game(memory_, record_);
     memory_.writeByte(game.handle(), 0x02A01000, 1);
   }
+  // Two down at once is no count's move; the 2s, a use just before the first
+  // press as far as anything shows, still fit a late report of 3.
   narrowPass(state, memory_, 3);
-  EXPECT_EQ(state.candidates, (CandidateList{0x02830FFF, 0x02A00FFF, 0x02C2ABCD, 0x03000000}));
-  EXPECT_EQ(state.candidateCount, 4);
+  EXPECT_EQ(state.candidates, (CandidateList{0x02830FFF, 0x02A00FFF, 0x02A02FFF, 0x02C2ABCD,
+                                             0x02FFFFFF, 0x03000000}));
+  EXPECT_EQ(state.candidateCount, 6);
 }
 
 TEST_F(EngineOverStandInTest, LockTickWritesThreeIntoTheStandIn) {
@@ -681,13 +686,16 @@ TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessRetu
     size_t candidates;
     int32_t firstPassPending;
   };
-  // The stand-in holds 3 at five scanned addresses.
+  // The stand-in holds 3 at five scanned addresses and 2 at two, which a
+  // press of 3 finds too (a late report). The next granted press keeps the
+  // five: the 2s would fit a report of 3 only as a late one, and no late
+  // report reaches across the reads the denied press missed.
   const Step steps[] = {
       {"first press, denied", stand_in::kListOnlyAccess, false, noAccess, 0, 1},
-      {"first press, granted", stand_in::kFullAccess, false, passCalls(1, 5), 5, 0},
-      {"second press, denied", stand_in::kListOnlyAccess, true, noAccess, 5, 0},
-      {"second press, granted: narrows the kept list", stand_in::kFullAccess, false, passCalls(2, 5), 5,
-       0},
+      {"first press, granted", stand_in::kFullAccess, false, passCalls(1, 7), 7, 0},
+      {"second press, denied", stand_in::kListOnlyAccess, true, noAccess, 7, 0},
+      {"second press, granted: narrows the kept list", stand_in::kFullAccess, false,
+       passCalls(2, 5), 5, 0},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
