@@ -14,12 +14,11 @@ build=$root/build/win32
 bash "$root/tools/install-deps.sh" test
 echo "Building the Windows programs ..."
 cross_configure "$build"
-cmake --build "$build" -j "$(nproc)" --target veltrane e2e_sim_game e2e_driver >/dev/null
+cmake --build "$build" -j "$(nproc)" --target veltrane e2e_stand_in e2e_driver >/dev/null
 
-tool=$(find "$build" -name veltrane.exe -type f -not -path '*/tests/*' | head -n 1)
+tool=$build/ui/veltrane.exe
 game=$build/tests/e2e/nfs.dat
 driver=$build/tests/e2e/e2e_driver.exe
-[ -n "$tool" ] || { echo "veltrane.exe was not built under $build" >&2; exit 1; }
 
 # A prefix of the demo's own, set up like the tests' one (Chinese fonts, no
 # crash dialog). It comes with a virtual display, used when the user has none.

@@ -11,7 +11,7 @@
 
 #include "tests/cues/cue_expectations.h"
 #include "tests/cues/cue_measures.h"
-#include "tests/cues/riff_chunks.h"
+#include "tests/support/riff_chunks.h"
 
 namespace {
 

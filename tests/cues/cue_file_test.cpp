@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "tests/cues/cue_expectations.h"
-#include "tests/cues/riff_chunks.h"
+#include "tests/support/riff_chunks.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
 #include "tests/e2e/e2e_stand_in_layout.h"
 
 #include "tests/support/prng.h"
+#include "tests/support/scanned_range.h"
 
 namespace e2e_stand_in {
 
 namespace {
 
-// The tool scans 0x02830001..0x03000000; the pieces go from its base page.
-constexpr uint32_t kAreaBase = 0x02830000;
+// The pieces go from the scanned range's base page to a little past its end.
+constexpr uint32_t kAreaBase = scanned::kBase;
 constexpr uint32_t kAreaEnd = 0x03010000;
-constexpr uint32_t kScannedFirst = 0x02830001;
-constexpr uint32_t kScannedLast = 0x03000000;
 constexpr uint32_t kGranule = 0x10000;  // VirtualAlloc's reservation unit
 
 constexpr uint32_t kSlots = 6;
@@ -62,7 +61,7 @@ stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> piece
       .fill = stand_in::Fill::Decoys,
       .seed = seed ^ kByteStreamSalt,
       .counter =
-          stand_in::Counter{kScannedFirst, kScannedLast, kFullNitro, kChurnPercent, withCopy},
+          stand_in::Counter{scanned::kFirst, scanned::kLast, kFullNitro, kChurnPercent, withCopy},
   };
 }
 

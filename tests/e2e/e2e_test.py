@@ -1,44 +1,10 @@
 #!/usr/bin/env python3
-"""End-to-end tests of veltrane.exe under Wine, one scenario a run:
+"""End-to-end tests of veltrane.exe under Wine, one scenario a run. A scenario
+is a function scenario_NAME whose docstring says what it goes through;
+--list names the scenarios, one a line (the build reads them from it), and
+--help says what each does.
 
-  find_and_lock            start-up texts, a hotkey before the game, detection,
-                           reports until the lock, each showing its number, the
-                           lock holding, Alt+1 while locked, a report on the
-                           empty list, the game's exit, closing the window
-  game_gone_while_locked   the game started first; it exits under the lock and
-                           its process identifier goes to another process
-  game_restarted           the game exits under the lock and starts again with
-                           its counter elsewhere; a new search locks that
-  hotkey_taken             another process holds Alt+1 when the tool starts: the
-                           game found behind the failure box, 标签4 naming the
-                           key taken; given back, Alt+1 works; the tool closed
-                           under the lock
-  denied_game              the game lets the tool only list it: found, no
-                           access on detection and on a press; access granted,
-                           the search starts, access denied and granted again
-                           between reports, the search goes on to the lock;
-                           Ctrl+Alt+N before access, under the lock, and with
-                           access denied again, where it forgets the search
-                           and still says why nothing works
-  lost_lock                under the lock the game puts 200 at the address,
-                           later gives its page back: the lock stops and writes
-                           nothing more, the next press searches anew
-  second_copy              a second start of the tool ends at once and brings
-                           the first one's window back, also from minimised;
-                           Ctrl+Alt+N before any game
-  cues_heard               every press's sound recorded from a PulseAudio null
-                           sink (run inside tools/pulse-env.sh): the failure
-                           cue before the game, the chime after each report,
-                           the chime and the lock cue on the locking press,
-                           each heard whole
-  held_key                 under the lock the game uses one and the player
-                           holds Alt+2 for two seconds, then Alt+3: the lock
-                           holds on throughout (a held key is one press)
-  copy_and_guard           the game keeps a copy of its nitro: both are locked
-                           together and held at 3; Wine's trace of the tool's
-                           reads shows none of the game's guard or no-access
-                           pages asked for
-
+e2e_test.py --list
 e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
             [--cues DIR]   (cues_heard: the directory of the cue files)
 Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
@@ -157,6 +123,9 @@ def expect_tool_up(s, duration, status):
 
 
 def scenario_find_and_lock(s):
+    """Start-up texts, a hotkey before the game, detection, reports until the lock, each showing
+    its number, the lock holding, Alt+1 while locked, a report on the empty list, the game's
+    exit, closing the window."""
     start_tool_alone(s)
     labels = s.labels()
     expect(labels["标签1"] == HELP_TEXT, "the sixteen help lines in 标签1", labels["标签1"])
@@ -209,6 +178,8 @@ def scenario_find_and_lock(s):
 
 
 def scenario_game_gone_while_locked(s):
+    """The game started first; it exits under the lock and its process identifier goes to
+    another process."""
     # The usual order for a player: the game first, then the tool.
     s.expect_clean_prefix()
     game = s.start_game(seed=777)
@@ -238,6 +209,8 @@ def scenario_game_gone_while_locked(s):
 
 
 def scenario_game_restarted(s):
+    """The game exits under the lock and starts again with its counter elsewhere; a new search
+    locks that."""
     start_tool_alone(s)
     first = start_game_and_wait_detection(s, seed=4242)
     counts = report_until_locked(s)
@@ -260,6 +233,8 @@ def scenario_game_restarted(s):
 
 
 def scenario_hotkey_taken(s):
+    """Another process holds Alt+1 when the tool starts: the game found behind the failure box,
+    标签4 naming the key taken; given back, Alt+1 works; the tool closed under the lock."""
     s.expect_clean_prefix()
     held = s.driver.ask("hold-hotkey 0x31")
     expect(held["held"], "the driver to hold Alt+1", held)
@@ -327,6 +302,10 @@ def press_and_wait_status(s, caption, keys, status):
 
 
 def scenario_denied_game(s):
+    """The game lets the tool only list it: found, no access on detection and on a press; access
+    granted, the search starts, access denied and granted again between reports, the search goes
+    on to the lock; Ctrl+Alt+N before access, under the lock, and with access denied again,
+    where it forgets the search and still says why nothing works."""
     start_tool_alone(s)
     game = s.start_game(seed=5150, deny_access=True)
     _, took = s.wait_status(repr(NO_ACCESS), lambda t: t == NO_ACCESS, DETECTION_BOUND_S)
@@ -404,6 +383,8 @@ def lose_lock(s, command, left):
 
 
 def scenario_lost_lock(s):
+    """Under the lock the game puts 200 at the address, later gives its page back: the lock
+    stops and writes nothing more, the next press searches anew."""
     start_tool_alone(s)
     start_game_and_wait_detection(s, seed=8086)
     counts = report_until_locked(s)
@@ -435,6 +416,8 @@ def expect_one_tool_window(s, first_pid):
 
 
 def scenario_second_copy(s):
+    """A second start of the tool ends at once and brings the first one's window back, also from
+    minimised; Ctrl+Alt+N before any game."""
     first = start_tool_alone(s)
     # The new-search key before any game answers as a count press does.
     press_and_wait_status(s, TOOL_CAPTION, NEW_SEARCH_KEY, NOT_RUNNING_ON_HOTKEY)
@@ -512,6 +495,9 @@ def check_recording(s, cues_dir, samples, name, cues):
 
 
 def scenario_cues_heard(s, cues_dir):
+    """Every press's sound recorded from a PulseAudio null sink (run inside tools/pulse-env.sh):
+    the failure cue before the game, the chime after each report, the chime and the lock cue on
+    the locking press, each heard whole."""
     start_tool_alone(s)
     time.sleep(1.0)  # the player's device is open and has started
     def press_before_game():
@@ -535,6 +521,8 @@ def scenario_cues_heard(s, cues_dir):
 
 
 def scenario_held_key(s):
+    """Under the lock the game uses one and the player holds Alt+2 until the key repeats
+    (HOLD_S), then Alt+3: the lock holds on throughout (a held key is one press)."""
     start_tool_alone(s)
     start_game_and_wait_detection(s, seed=2718)
     counts = report_until_locked(s)
@@ -560,6 +548,8 @@ def scenario_held_key(s):
 
 
 def scenario_copy_and_guard(s):
+    """The game keeps a copy of its nitro: both are locked together and held at 3; Wine's trace
+    of the tool's reads shows none of the game's guard or no-access pages asked for."""
     start_tool_alone(s, trace_reads=True)
     game = start_game_and_wait_detection(s, seed=16180, copy=True)
     both = locked_copies_status(2)
@@ -583,29 +573,33 @@ def scenario_copy_and_guard(s):
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
 
 
-SCENARIOS = {
-    "find_and_lock": scenario_find_and_lock,
-    "game_gone_while_locked": scenario_game_gone_while_locked,
-    "game_restarted": scenario_game_restarted,
-    "hotkey_taken": scenario_hotkey_taken,
-    "denied_game": scenario_denied_game,
-    "lost_lock": scenario_lost_lock,
-    "second_copy": scenario_second_copy,
-    "cues_heard": scenario_cues_heard,
-    "held_key": scenario_held_key,
-    "copy_and_guard": scenario_copy_and_guard,
-}
+# Every scenario_NAME function, by NAME, in the order of this file.
+SCENARIO_PREFIX = "scenario_"
+SCENARIOS = {name[len(SCENARIO_PREFIX):]: function for name, function in list(globals().items())
+             if name.startswith(SCENARIO_PREFIX) and callable(function)}
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=SCENARIOS)
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--driver", required=True)
-    parser.add_argument("--out", required=True)
+    parser = argparse.ArgumentParser(
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog="scenarios:\n" + "\n".join(
+            f"  {name}\n    {' '.join((function.__doc__ or '').split())}"
+            for name, function in SCENARIOS.items()))
+    parser.add_argument("scenario", nargs="?", choices=SCENARIOS)
+    parser.add_argument("--list", action="store_true", help="name the scenarios, one a line")
+    parser.add_argument("--tool")
+    parser.add_argument("--game")
+    parser.add_argument("--driver")
+    parser.add_argument("--out")
     parser.add_argument("--cues")
     args = parser.parse_args()
+    if args.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    missing = [option for option in ("scenario", "tool", "game", "driver", "out")
+               if getattr(args, option) is None]
+    if missing:
+        parser.error("missing: " + ", ".join(missing))
 
     out = os.path.join(args.out, args.scenario)
     session = Session(args.tool, args.game, args.driver, out,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/support/linux_syscall.h"
+#include "tests/support/scanned_range.h"
 
 namespace stand_in {
 
@@ -104,7 +105,7 @@ void StandInMemory::fill(Fill kind) {
             const float value = static_cast<float>(next() % 200000) / 100.0f - 1000.0f;
             std::memcpy(&word, &value, sizeof word);
           } else if (kind >= 8) {
-            word = 0x02830000 + (next() % 0x7D0000 & ~3u);
+            word = scanned::kBase + (next() % scanned::kBytes & ~3u);
           }
           words[i] = word;
         }

@@ -26,7 +26,7 @@ TEST(KeyRepeat, HeldKeysAndNewPresses) {
   };
   const std::vector<Case> cases = {
       {"one press", 5000, {{kAlt2, 5000, false}}},
-      // As Wine delivers a 2 s hold: the first repeat after the keyboard's
+      // As Wine delivers a held key: the first repeat after the keyboard's
       // delay, then one every 40 ms.
       {"held",
        5000,

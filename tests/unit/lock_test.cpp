@@ -7,9 +7,9 @@
 
 #include "engine/lock.h"
 #include "engine/scan.h"
-#include "tests/unit/expected_status.h"
+#include "tests/support/expected_status.h"
 #include "tests/unit/fake_game_memory.h"
-#include "tests/unit/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/unit/test_support.h"
 
 namespace {

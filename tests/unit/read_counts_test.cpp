@@ -1,5 +1,5 @@
 // The passes read memory in few, large reads: under Wine every read call
-// costs tens of microseconds whatever its length.
+// has a cost of its own whatever its length (bench/README.md measures it).
 #include <gtest/gtest.h>
 
 #include "engine/scan.h"

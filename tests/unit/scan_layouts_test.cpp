@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scan.h"
+#include "tests/support/scanned_range.h"
 #include "tests/unit/fake_game_memory.h"
 #include "tests/unit/reference_scan.h"
 #include "tests/unit/test_support.h"
@@ -18,12 +19,7 @@
 namespace {
 
 constexpr uint32_t kPage = kFakePageSize;
-// The ends of the scanned range, typed out rather than derived from the
-// scan's own constants, so that a slip in those fails here.
-constexpr uint32_t kBase = 0x02830000;  // its page holds the first scanned byte
-constexpr uint32_t kFirstScanned = 0x02830001;
-constexpr uint32_t kLastScanned = 0x03000000;
-constexpr uint32_t kPagesToLastScanned = (kLastScanned - kBase) / kPage + 1;
+constexpr uint32_t kPagesToLastScanned = (scanned::kLast - scanned::kBase) / kPage + 1;
 
 // Under either system's rules only the pages reported readable are read.
 bool readableUnder(PageKind kind, ReadRules) { return kind == PageKind::Readable; }
@@ -108,33 +104,33 @@ const std::vector<Layout>& layouts() {
   static const std::vector<Layout> rows = {
       {"MatchAtScanBaseItselfIsNotScanned",
        [](FakeGameMemory& m, uint8_t n) {
-         m.setPages(kBase, 1, PageKind::Readable);
-         m.setByte(kBase, n);
+         m.setPages(scanned::kBase, 1, PageKind::Readable);
+         m.setByte(scanned::kBase, n);
        },
        [](ReadRules) { return CandidateList{}; }},
       {"MatchOnFirstScannedByte",
        [](FakeGameMemory& m, uint8_t n) {
-         m.setPages(kBase, 1, PageKind::Readable);
-         m.setByte(kBase, n);
-         m.setByte(kFirstScanned, n);
+         m.setPages(scanned::kBase, 1, PageKind::Readable);
+         m.setByte(scanned::kBase, n);
+         m.setByte(scanned::kFirst, n);
        },
-       [](ReadRules) { return CandidateList{int32_t{kFirstScanned}}; }},
+       [](ReadRules) { return CandidateList{int32_t{scanned::kFirst}}; }},
       {"MatchOnLastScannedByteAndJustBeyond",
        [](FakeGameMemory& m, uint8_t n) {
-         m.setPages(kLastScanned - kPage, 2, PageKind::Readable);
-         m.setByte(kLastScanned - 1, n);
-         m.setByte(kLastScanned, n);
-         m.setByte(kLastScanned + 1, n);
+         m.setPages(scanned::kLast - kPage, 2, PageKind::Readable);
+         m.setByte(scanned::kLast - 1, n);
+         m.setByte(scanned::kLast, n);
+         m.setByte(scanned::kLast + 1, n);
        },
-       [](ReadRules) { return CandidateList{int32_t{kLastScanned - 1}, int32_t{kLastScanned}}; }},
+       [](ReadRules) { return CandidateList{int32_t{scanned::kLast - 1}, int32_t{scanned::kLast}}; }},
       {"LastScannedByteAfterNoAccessPage",
        [](FakeGameMemory& m, uint8_t n) {
-         m.setPages(kLastScanned - kPage, 1, PageKind::NoAccess);
-         m.fillBytes(kLastScanned - kPage, kPage, n);
-         m.setPages(kLastScanned, 1, PageKind::Readable);
-         m.setByte(kLastScanned, n);
+         m.setPages(scanned::kLast - kPage, 1, PageKind::NoAccess);
+         m.fillBytes(scanned::kLast - kPage, kPage, n);
+         m.setPages(scanned::kLast, 1, PageKind::Readable);
+         m.setByte(scanned::kLast, n);
        },
-       [](ReadRules) { return CandidateList{int32_t{kLastScanned}}; }},
+       [](ReadRules) { return CandidateList{int32_t{scanned::kLast}}; }},
       {"ReadablePageThenNoAccessPage",
        [](FakeGameMemory& m, uint8_t n) {
          m.setPages(0x02A00000, 1, PageKind::Readable);
@@ -195,10 +191,10 @@ const std::vector<Layout>& layouts() {
        [](ReadRules) { return CandidateList{}; }},
       {"NoAccessPagesThroughoutRange",
        [](FakeGameMemory& m, uint8_t n) {
-         m.setPages(kBase, kPagesToLastScanned, PageKind::NoAccess);
-         m.setByte(kFirstScanned, n);
+         m.setPages(scanned::kBase, kPagesToLastScanned, PageKind::NoAccess);
+         m.setByte(scanned::kFirst, n);
          m.setByte(0x02C00000, n);
-         m.setByte(kLastScanned, n);
+         m.setByte(scanned::kLast, n);
        },
        [](ReadRules) { return CandidateList{}; }},
       {"UncommittedGapsBetweenReadableRuns",
@@ -221,29 +217,30 @@ const std::vector<Layout>& layouts() {
        }},
       {"WholeRangeReadableMatchesOnEveryPageEdge",
        [](FakeGameMemory& m, uint8_t n) {
-         m.setPages(kBase, kPagesToLastScanned, PageKind::Readable);
-         for (uint32_t page = kBase; page <= kLastScanned; page += kPage) {
+         m.setPages(scanned::kBase, kPagesToLastScanned, PageKind::Readable);
+         for (uint32_t page = scanned::kBase; page <= scanned::kLast; page += kPage) {
            m.setByte(page, n);
            m.setByte(page + kPage - 1, n);
          }
        },
        [](ReadRules) {
-         CandidateList found{int32_t{kBase + kPage - 1}};
-         for (uint32_t page = kBase + kPage; page < kLastScanned; page += kPage) {
+         CandidateList found{int32_t{scanned::kBase + kPage - 1}};
+         for (uint32_t page = scanned::kBase + kPage; page < scanned::kLast; page += kPage) {
            found.push_back(static_cast<int32_t>(page));
            found.push_back(static_cast<int32_t>(page + kPage - 1));
          }
-         found.push_back(int32_t{kLastScanned});
+         found.push_back(int32_t{scanned::kLast});
          return found;
        }},
       {"RegionFromBelowRangeToBeyondIt",
        [](FakeGameMemory& m, uint8_t n) {
          m.setPages(0x02800000, (0x03100000 - 0x02800000) / kPage, PageKind::Readable);
-         for (const uint32_t a : {kBase - 1, kBase, kFirstScanned, kLastScanned, kLastScanned + 1}) {
+         for (const uint32_t a : {scanned::kBase - 1, scanned::kBase, scanned::kFirst,
+                                  scanned::kLast, scanned::kEnd}) {
            m.setByte(a, n);
          }
        },
-       [](ReadRules) { return CandidateList{int32_t{kFirstScanned}, int32_t{kLastScanned}}; }},
+       [](ReadRules) { return CandidateList{int32_t{scanned::kFirst}, int32_t{scanned::kLast}}; }},
   };
   return rows;
 }

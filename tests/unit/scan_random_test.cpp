@@ -9,8 +9,8 @@
 //
 // One layout in fifteen spans the whole scanned range. The others give the state
 // a shorter scanLength, which ends the scan at an arbitrary offset inside a
-// page and keeps the one-byte reference reading (8,192,000 calls for the
-// whole range) affordable.
+// page and keeps the one-byte reference reading (a call for every byte of
+// the range) affordable.
 #include <gtest/gtest.h>
 
 #include <map>

@@ -9,7 +9,7 @@
 #include "resources/texts.h"
 #include "tests/support/expected_texts.h"
 #include "tests/support/program_texts.h"
-#include "tests/unit/gbk.h"
+#include "tests/support/gbk.h"
 
 namespace {
 

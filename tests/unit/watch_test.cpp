@@ -10,9 +10,9 @@
 #include "engine/hotkey_pass.h"
 #include "engine/lock.h"
 #include "engine/watch.h"
-#include "tests/unit/expected_status.h"
+#include "tests/support/expected_status.h"
 #include "tests/unit/fake_game_memory.h"
-#include "tests/unit/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/unit/started_trainer.h"
 #include "tests/unit/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/cues/cue_expectations.h"
-#include "tests/cues/riff_chunks.h"
+#include "tests/support/riff_chunks.h"
 #include "ui/cues.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "resources/texts.h"
+#include "tests/support/program_texts.h"
+#include "tests/support/scanned_range.h"
 #include "tests/support/window_probe.h"
 #include "ui/gbk_text.h"
 #include "ui/main_window.h"
@@ -99,18 +101,21 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
     Label label;
     std::wstring text;
   };
-  std::vector<Case> cases = {
-      {"help text", Label::标签1, fromGbk(texts::kHelpText)},
-      {"not running", Label::标签2, fromGbk(texts::kGameNotRunning)},
-      {"not running on a hotkey", Label::标签2, fromGbk(texts::kGameNotRunningOnHotkey)},
-      {"running", Label::标签2, fromGbk(texts::kGameRunning)},
-      {"the largest count", Label::标签2, passNumber + fromGbk(texts::kResultsFound) + L"8192000"},
-      {"none left", Label::标签2, passNumber + fromGbk(texts::kNoResultsLeft)},
-      {"locked", Label::标签2, fromGbk(texts::kNitroLocked)},
-      {"no access", Label::标签2, fromGbk(texts::kNoGameAccess)},
-      {"address lost", Label::标签2, fromGbk(texts::kNitroAddressLost)},
-      {"search cleared", Label::标签2, fromGbk(texts::kSearchCleared)},
-  };
+  std::vector<Case> cases;
+  for (const ProgramText& text : kProgramTexts) {
+    if (text.shown == Shown::Help) cases.push_back({text.name, Label::标签1, fromGbk(*text.gbk)});
+    if (text.shown == Shown::StatusLine) {
+      cases.push_back({text.name, Label::标签2, fromGbk(*text.gbk)});
+    }
+  }
+  // The status lines put together with a number, at their widest: every
+  // scanned byte found; the most copies the lock holds together.
+  cases.push_back({"the largest count", Label::标签2,
+                   passNumber + fromGbk(texts::kResultsFound) + std::to_wstring(scanned::kBytes)});
+  cases.push_back({"none left", Label::标签2, passNumber + fromGbk(texts::kNoResultsLeft)});
+  cases.push_back({"copies locked", Label::标签2,
+                   fromGbk(texts::kNitroLockedCopies) + L"4" +
+                       fromGbk(texts::kNitroLockedCopiesEnd)});
   // The hotkey line, for every set of keys that may work.
   for (unsigned mask = 0; mask < (1u << kHotkeyRows.size()); ++mask) {
     std::array<bool, kHotkeyRows.size()> registered{};

@@ -13,6 +13,7 @@
 #include "tests/support/expected_texts.h"
 #include "tests/support/process_access.h"
 #include "tests/support/program_texts.h"
+#include "tests/support/scanned_range.h"
 #include "tests/support/window_probe.h"
 #include "tests/win/message_box_watcher.h"
 #include "tests/win/message_pump.h"
@@ -361,7 +362,7 @@ TEST_F(MainWindowTest, HotkeyGivenBackIsRegisteredAndWorks) {
 
 // A key held elsewhere is reported with its own text, and the others are
 // registered all the same. (Alt+1 and Alt+2 have tests of their own above and
-// below; each box costs two seconds to close without a window manager.)
+// below; without a window manager each box is slow to close.)
 TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
   struct Case {
     const char* box;
@@ -423,8 +424,8 @@ class MainWindowWithGameTest : public MainWindowTest {
   // watch nor a press, which keeps a count seen a moment ago, keeps these.
   void lowerEveryCountButTheCounter() {
     for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
-      if ((planted.value == 2 || planted.value == 3) && planted.address >= win_stand_in::kScanFirst &&
-          planted.address < win_stand_in::kScanEnd && planted.address != kCounter) {
+      if ((planted.value == 2 || planted.value == 3) && planted.address >= scanned::kFirst &&
+          planted.address < scanned::kEnd && planted.address != kCounter) {
         ASSERT_TRUE(game_.putByte(planted.address, 0)) << planted.address;
       }
     }

@@ -12,9 +12,9 @@
 #include "engine/trainer_state.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
-#include "resources/texts.h"
+#include "tests/support/expected_status.h"
 #include "tests/support/identifier_cycling.h"
-#include "tests/win/recording_trainer_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/win/stand_in_process.h"
 
 namespace {
@@ -92,12 +92,12 @@ TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone)
   state.gameProcess = game;
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
-  RecordingTrainerUi ui;
+  RecordingUi ui;
   onLockTick(state, ui, memory);
   EXPECT_EQ(successor->reportedByte(kLocked), 2);
   // To the lock it is a game it cannot open: it stops, keeping the address.
-  EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
-  EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 时钟2 0", statusCall("no_access"),
+                                                "cue FailedCue"}));
   EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(kLocked)});
 }
 

@@ -16,11 +16,12 @@
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
 #include "platform/process_times.h"
-#include "resources/texts.h"
+#include "tests/support/expected_status.h"
 #include "tests/support/process_access.h"
-#include "tests/win/win_stand_in_layout.h"
-#include "tests/win/recording_trainer_ui.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/scanned_range.h"
 #include "tests/win/stand_in_process.h"
+#include "tests/win/win_stand_in_layout.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(StandInTest, ReadingUnmappedMemoryFails) {
   const ScopedGameHandle game(memory_, record_);
   ASSERT_TRUE(game.isOpen());
   EXPECT_EQ(memory_.readByte(game.handle(), static_cast<int32_t>(kHole)), std::nullopt);
-  EXPECT_EQ(memory_.readByte(nullptr, static_cast<int32_t>(win_stand_in::kScanFirst)), std::nullopt);
+  EXPECT_EQ(memory_.readByte(nullptr, static_cast<int32_t>(scanned::kFirst)), std::nullopt);
 }
 
 TEST_F(StandInTest, WritesExactlyOneByteIntoTheStandIn) {
@@ -406,8 +407,7 @@ TEST_F(EngineOverStandInTest, FirstPassFindsExactlyThePlantedBytesOfTheRange) {
     for (const win_stand_in::PlantedByte& planted : win_stand_in::kPlanted) {
       // A report of n finds n, and for n of 2 or 3 n - 1 too (a late report).
       const bool found = planted.value == n || (n >= 2 && planted.value == n - 1);
-      if (found && planted.address >= win_stand_in::kScanFirst &&
-          planted.address < win_stand_in::kScanEnd) {
+      if (found && planted.address >= scanned::kFirst && planted.address < scanned::kEnd) {
         expected.push_back(static_cast<int32_t>(planted.address));
       }
     }
@@ -441,14 +441,12 @@ TEST_F(EngineOverStandInTest, LockTickWritesThreeIntoTheStandIn) {
   TrainerState state = stateFor(record_);
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
-  RecordingTrainerUi ui;
+  RecordingUi ui;
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), kLockValue);
   EXPECT_EQ(standIn_.reportedByte(kLocked + 1), std::nullopt);  // reserved, untouched
   EXPECT_EQ(standIn_.reportedByte(kLocked - 1), 0);
-  EXPECT_TRUE(ui.statuses.empty());
-  EXPECT_TRUE(ui.cues.empty());
-  EXPECT_TRUE(ui.periods.empty()) << "the lock keeps running";
+  EXPECT_TRUE(ui.calls.empty()) << "the lock keeps running, silent";
 }
 
 // Every read the engine asks of the platform, passed on to it.
@@ -530,7 +528,7 @@ TEST_F(EngineOverStandInTest, NoReadIsAskedOfNoAccessOrGuardPages) {
   state.candidates = onAndBeside;
   state.candidateCount = 3;
   state.candidateHistory.clear();
-  RecordingTrainerUi ui;
+  RecordingUi ui;
   onLockTick(state, ui, recording);
   expectNoneForbidden("lock");
   EXPECT_EQ(state.candidates, CandidateList{kBeside});
@@ -543,11 +541,10 @@ TEST_F(EngineOverStandInTest, NoReadIsAskedOfNoAccessOrGuardPages) {
 
 // What a tick that could not open the game tells and keeps: the no-access
 // status and the failure cue, 时钟2 stopped, the address kept.
-void expectLockStoppedKeepingItsAddress(const RecordingTrainerUi& ui, const TrainerState& state,
+void expectLockStoppedKeepingItsAddress(const RecordingUi& ui, const TrainerState& state,
                                         uint32_t locked) {
-  EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNoGameAccess)});
-  EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
-  EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 时钟2 0", statusCall("no_access"),
+                                                "cue FailedCue"}));
   EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(locked)});
 }
 
@@ -558,7 +555,7 @@ TEST_F(EngineOverStandInTest, LockTickLeavesAProcessWithAnotherStartTimeAlone) {
   TrainerState state = stateFor({record_.pid, record_.exeName, record_.startTime + 1});
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
-  RecordingTrainerUi ui;
+  RecordingUi ui;
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), 2);
   expectLockStoppedKeepingItsAddress(ui, state, kLocked);
@@ -574,7 +571,7 @@ TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAdd
   state.candidateCount = 1;
   state.firstPassPending = 0;
   ASSERT_TRUE(standIn_.setAccess(stand_in::kListOnlyAccess));
-  RecordingTrainerUi ui;
+  RecordingUi ui;
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), 2);
   expectLockStoppedKeepingItsAddress(ui, state, kLocked);
@@ -582,10 +579,10 @@ TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAdd
   EXPECT_EQ(state.firstPassPending, 0);
 
   ASSERT_TRUE(standIn_.setAccess(stand_in::kFullAccess));
-  ui.clear();
+  ui.calls.clear();
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), kLockValue);
-  EXPECT_TRUE(ui.statuses.empty());
+  EXPECT_TRUE(ui.calls.empty());
 }
 
 // The lock reads before it writes. A byte that still holds a nitro count is
@@ -620,28 +617,25 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
     state.candidates = {static_cast<int32_t>(c.address)};
     state.candidateCount = 1;
     state.firstPassPending = 0;
-    RecordingTrainerUi ui;
+    RecordingUi ui;
     onLockTick(state, ui, memory_);
     if (c.kept) {
       EXPECT_EQ(standIn_.reportedByte(c.address), kLockValue);
-      EXPECT_TRUE(ui.statuses.empty());
-      EXPECT_TRUE(ui.cues.empty());
-      EXPECT_TRUE(ui.periods.empty());
+      EXPECT_TRUE(ui.calls.empty());
       EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(c.address)});
       continue;
     }
     EXPECT_EQ(standIn_.reportedByte(c.address), c.before);
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(texts::kNitroAddressLost)});
-    EXPECT_EQ(ui.cues, std::vector<Cue>{Cue::FailedCue});
-    EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟2, 0}}));
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 时钟2 0", statusCall("address_lost"),
+                                                  "cue FailedCue"}));
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.candidateCount, 0);
     EXPECT_EQ(state.firstPassPending, 1);
     // A tick still queued finds nothing to write.
-    ui.clear();
+    ui.calls.clear();
     onLockTick(state, ui, memory_);
     EXPECT_EQ(standIn_.reportedByte(c.address), c.before);
-    EXPECT_TRUE(ui.statuses.empty());
+    EXPECT_TRUE(ui.calls.empty());
   }
 }
 
@@ -652,27 +646,25 @@ TEST_F(EngineOverStandInTest, DetectionHoldsAGameThatDeniesAccessAndPassesWaitFo
   struct Case {
     const char* access;
     const char* sddl;
-    std::string_view status;
-    std::vector<Cue> cues;
+    std::vector<std::string> calls;  // 时钟1 stops, the status, a cue where access is denied
   };
   const Case cases[] = {
-      {"denied", stand_in::kListOnlyAccess, texts::kNoGameAccess, {Cue::FailedCue}},
-      {"granted", stand_in::kFullAccess, texts::kGameRunning, {}},
+      {"denied", stand_in::kListOnlyAccess,
+       {"timer 时钟1 0", statusCall("no_access"), "cue FailedCue"}},
+      {"granted", stand_in::kFullAccess, {"timer 时钟1 0", statusCall("running")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.access);
     ASSERT_TRUE(standIn_.setAccess(c.sddl));
     TrainerState state;
     initPassState(state);
-    RecordingTrainerUi ui;
+    RecordingUi ui;
     onDetectionTick(state, ui, processes_, memory_);
     EXPECT_EQ(state.gameFound, 1);
     EXPECT_EQ(state.gameProcess.pid, static_cast<int32_t>(standIn_.pid()));
     EXPECT_EQ(state.gameProcess.startTime, record_.startTime);
     EXPECT_NE(processes_.heldGame(), nullptr) << "the game is held to notice its exit";
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{std::string(c.status)});
-    EXPECT_EQ(ui.cues, c.cues);
-    EXPECT_EQ(ui.periods, (std::map<Timer, int32_t>{{Timer::时钟1, 0}}));
+    EXPECT_EQ(ui.calls, c.calls);
     processes_.releaseGame();
   }
 }
@@ -684,17 +676,13 @@ TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessRetu
   TrainerState state = stateFor(record_);
   state.hotkeyId3 = 3;
   // The pass's number in its search beside its count: a denied press is no pass.
-  const auto found = [](const char* number, const char* count) {
-    return std::string(texts::kPassNumberBefore) + number + std::string(texts::kPassNumberAfter) +
-           std::string(texts::kResultsFound) + count;
-  };
-  const std::string noAccess(texts::kNoGameAccess);
-  RecordingTrainerUi ui;
+  const std::vector<std::string> noAccess = {statusCall("no_access"), "cue FailedCue"};
+  RecordingUi ui;
   struct Step {
     const char* what;
     const char* sddl;
     bool newThree;  // the game puts 3 at kNewThree first
-    std::string status;
+    std::vector<std::string> calls;
     size_t candidates;
     int32_t firstPassPending;
   };
@@ -704,10 +692,10 @@ TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessRetu
   // report reaches across the reads the denied press missed.
   const Step steps[] = {
       {"first press, denied", stand_in::kListOnlyAccess, false, noAccess, 0, 1},
-      {"first press, granted", stand_in::kFullAccess, false, found("1", "7"), 7, 0},
+      {"first press, granted", stand_in::kFullAccess, false, passCalls(1, 7), 7, 0},
       {"second press, denied", stand_in::kListOnlyAccess, true, noAccess, 7, 0},
       {"second press, granted: narrows the kept list", stand_in::kFullAccess, false,
-       found("2", "5"), 5, 0},
+       passCalls(2, 5), 5, 0},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -715,10 +703,9 @@ TEST_F(EngineOverStandInTest, CountPressOnADeniedGameKeepsItsListUntilAccessRetu
       ASSERT_TRUE(standIn_.putByte(kNewThree, 3));
     }
     ASSERT_TRUE(standIn_.setAccess(step.sddl));
-    ui.clear();
+    ui.calls.clear();
     EXPECT_EQ(runHotkeyPass(state, ui, memory_, state.hotkeyId3), 1);
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{step.status});
-    EXPECT_EQ(ui.cues, std::vector<Cue>{step.status == noAccess ? Cue::FailedCue : Cue::PassDoneCue});
+    EXPECT_EQ(ui.calls, step.calls);
     EXPECT_EQ(state.candidates.size(), step.candidates);
     EXPECT_EQ(state.candidateCount, static_cast<int32_t>(step.candidates));
     EXPECT_EQ(state.firstPassPending, step.firstPassPending);

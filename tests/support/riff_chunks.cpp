@@ -1,4 +1,4 @@
-#include "tests/cues/riff_chunks.h"
+#include "tests/support/riff_chunks.h"
 
 uint16_t readU16(std::span<const uint8_t> bytes, size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);

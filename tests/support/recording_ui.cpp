@@ -1,6 +1,6 @@
-#include "tests/unit/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
-#include "tests/unit/gbk.h"
+#include "tests/support/gbk.h"
 
 void RecordingUi::showStatus(std::string_view text) {
   calls.push_back("status " + gbkToUtf8(text));

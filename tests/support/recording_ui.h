@@ -1,5 +1,6 @@
 // A TrainerUi that writes down every call in order, status texts as UTF-8,
-// so a test compares the whole sequence with what the user should see.
+// so a test compares the whole sequence with what the user should see. The
+// engine's unit tests and the tests over a live stand-in use it alike.
 #pragma once
 
 #include <functional>

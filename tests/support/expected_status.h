@@ -1,4 +1,4 @@
-// The RecordingUi entries the engine's tests expect: a status line text as
+// The RecordingUi entries the tests expect: a status line text as
 // tests/support/expected_texts.txt states it, and the calls of the lock.
 #pragma once
 
