@@ -7,31 +7,9 @@
 #include <optional>
 #include <thread>
 
+#include "bench/capture/clock_rule.h"
+
 namespace capture {
-
-namespace {
-
-constexpr double kLowestRate = 0.5;
-constexpr double kHighestRate = 2.0;
-constexpr double kStepsAgree = 0.02;
-// Values this small move too little in a step to tell a clock by.
-constexpr double kSmallestClock = 1.0;
-constexpr double kLargestClock = 1e7;
-
-std::optional<double> valueAt(const uint8_t* bytes, bool isDouble) {
-  double value;
-  if (isDouble) {
-    std::memcpy(&value, bytes, sizeof value);
-  } else {
-    float single;
-    std::memcpy(&single, bytes, sizeof single);
-    value = single;
-  }
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 uint64_t monotonicUs() {
   timespec now{};
@@ -62,14 +40,10 @@ std::vector<ClockField> findClockFields(const ProcessMemory& memory,
     for (const bool isDouble : {false, true}) {
       const size_t width = isDouble ? 8 : 4;
       for (size_t offset = 0; offset + width <= size; offset += width) {
-        const auto v0 = valueAt(&reads[0][m][offset], isDouble);
-        const auto v1 = valueAt(&reads[1][m][offset], isDouble);
-        const auto v2 = valueAt(&reads[2][m][offset], isDouble);
-        if (!v0 || !v1 || !v2 || *v0 < kSmallestClock || *v2 > kLargestClock) continue;
-        const double rate1 = (*v1 - *v0) / step1;
-        const double rate2 = (*v2 - *v1) / step2;
-        if (rate1 < kLowestRate || rate1 > kHighestRate) continue;
-        if (std::fabs(rate2 - rate1) > kStepsAgree * rate1) continue;
+        const auto v0 = fieldValue(&reads[0][m][offset], isDouble);
+        const auto v1 = fieldValue(&reads[1][m][offset], isDouble);
+        const auto v2 = fieldValue(&reads[2][m][offset], isDouble);
+        if (!v0 || !v1 || !v2 || !growsLikeClock(*v0, *v1, *v2, step1, step2)) continue;
         found.push_back({mappings[m].begin + offset, isDouble, *v2, times[2]});
       }
     }
@@ -83,7 +57,7 @@ std::vector<double> clockRates(const ProcessMemory& memory, std::vector<ClockFie
     uint8_t bytes[8];
     const uint64_t now = monotonicUs();
     if (!memory.read(field.address, bytes, field.isDouble ? 8 : 4)) continue;
-    const auto value = valueAt(bytes, field.isDouble);
+    const auto value = fieldValue(bytes, field.isDouble);
     if (!value) continue;
     rates.push_back((*value - field.value) / ((now - field.readUs) / 1e6));
     field.value = *value;

@@ -13,27 +13,13 @@
 #include <vector>
 
 #include "bench/capture/capture_file.h"
+#include "bench/capture/clock_rule.h"
 #include "bench/key_lines.h"
 #include "bench/replay/frame_cursor.h"
 
 namespace {
 
 constexpr uint64_t kStepUs = 1000000;
-constexpr double kLowestRate = 0.5, kHighestRate = 2.0, kStepsAgree = 0.02;
-constexpr double kSmallestClock = 1.0, kLargestClock = 1e7;
-
-std::optional<double> valueAt(const uint8_t* bytes, bool isDouble) {
-  double value;
-  if (isDouble) {
-    std::memcpy(&value, bytes, sizeof value);
-  } else {
-    float single;
-    std::memcpy(&single, bytes, sizeof single);
-    value = single;
-  }
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -71,10 +57,10 @@ int main(int argc, char** argv) {
     const size_t width = isDouble ? 8 : 4;
     for (size_t offset = 0; offset + width <= frames.windowSize(); offset += width) {
       std::optional<double> v[4];
-      for (int i = 0; i < 4; ++i) v[i] = valueAt(&bytes[i][offset], isDouble);
-      if (!v[0] || !v[1] || !v[2] || !v[3] || *v[0] < kSmallestClock || *v[2] > kLargestClock) continue;
-      const double rate1 = (*v[1] - *v[0]) / t1, rate2 = (*v[2] - *v[1]) / t2;
-      if (rate1 < kLowestRate || rate1 > kHighestRate || std::fabs(rate2 - rate1) > kStepsAgree * rate1) continue;
+      for (int i = 0; i < 4; ++i) v[i] = capture::fieldValue(&bytes[i][offset], isDouble);
+      if (!v[0] || !v[1] || !v[2] || !v[3] || !capture::growsLikeClock(*v[0], *v[1], *v[2], t1, t2)) {
+        continue;
+      }
       rates.push_back((*v[3] - *v[2]) / whole);
     }
   }
