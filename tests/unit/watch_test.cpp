@@ -28,7 +28,13 @@ constexpr int32_t kCompanion = 0x0290F800;  // holds 3 and never moves
 
 class WatchTest : public ::testing::Test {
  public:
-  WatchTest() {
+  WatchTest() { restart(); }
+
+  // A fresh trainer over fresh memory with the game found, for each row of a
+  // table.
+  void restart() {
+    state = TrainerState{};
+    memory = FakeGameMemory(ReadRules::Windows);
     startTrainer(state, memory);
     state.gameProcess = kGameRecord;
     state.gameFound = 1;
@@ -80,11 +86,7 @@ TEST_F(WatchTest, EachMoveKeptOrDropped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state = TrainerState{};
-    memory = FakeGameMemory(ReadRules::Windows);
-    startTrainer(state, memory);
-    state.gameProcess = kGameRecord;
-    state.gameFound = 1;
+    restart();
     put(kOther, 3);
     put(kCompanion, 3);
     ASSERT_EQ(press(kAlt3), 1);
@@ -180,11 +182,7 @@ TEST_F(WatchTest, NothingToWatchReadsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state = TrainerState{};
-    memory = FakeGameMemory(ReadRules::Windows);
-    startTrainer(state, memory);
-    state.gameProcess = kGameRecord;
-    state.gameFound = 1;
+    restart();
     c.reach(*this);
     const CandidateList before = state.candidates;
     put(kNitro, 200);
@@ -279,11 +277,7 @@ TEST_F(WatchTest, ALateFirstReportFindsTheNitro) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state = TrainerState{};
-    memory = FakeGameMemory(ReadRules::Windows);
-    startTrainer(state, memory);
-    state.gameProcess = kGameRecord;
-    state.gameFound = 1;
+    restart();
     put(kNitro, 2);
     put(kCompanion, 3);
     put(kBelow, 1);
