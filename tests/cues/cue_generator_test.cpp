@@ -2,8 +2,6 @@
 // edits them by hand and a change to a sound is always a change to its code.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,8 +9,8 @@
 #include <vector>
 
 #include "tests/cues/cue_expectations.h"
+#include "tests/support/run_program.h"
 
-extern char** environ;
 
 namespace {
 
@@ -36,19 +34,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Runs the generator with these arguments; returns its exit status, or -1
-// when it could not be started or did not exit normally.
+// Runs the generator with these arguments; its exit status, or -1.
 int runGenerator(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {VELTRANE_CUE_GENERATOR};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return runProgram(VELTRANE_CUE_GENERATOR, arguments);
 }
 
 // Offset of the first byte where a and b differ, or of the end of the shorter.

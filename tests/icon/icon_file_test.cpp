@@ -3,9 +3,7 @@
 // their mask, the largest as PNG.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -115,16 +113,7 @@ TEST(IconFile, SmallImagesAreDibsWithTheirMaskAndTheLargestIsAPng) {
 
 // Runs the generator with these arguments; its exit status, or -1.
 int runGenerator(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {VELTRANE_ICON_GENERATOR};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return runProgram(VELTRANE_ICON_GENERATOR, arguments);
 }
 
 TEST(IconGenerator, ReproducesTheCommittedFileByteForByte) {
