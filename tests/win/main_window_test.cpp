@@ -44,8 +44,8 @@ constexpr DWORD kQuietMs = 1000;
 
 using Block = std::vector<std::byte>;
 
-// What the player hands to the sound output for one cue: its block between
-// the lead-in and the tail (tests/win/cue_block_test.cpp).
+// What the player hands to the sound output for one cue: its block, then
+// the silence after it (tests/win/cue_block_test.cpp).
 Block blockOf(Cue cue) {
   const std::span<const std::byte> parts[] = {cueBlock(cue)};
   return cueSoundBlock(parts);
