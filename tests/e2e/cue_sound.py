@@ -4,7 +4,14 @@ A Recorder runs parec on the monitor of the fixture's null sink
 (tools/pulse-env.sh) as 16-bit mono at the cues' rate. heard_sounds() splits
 a recording at its silences; compare() holds one recorded sound against the
 samples of the WAVE file it should be: how long it sounds at the file's own
-level, and its strongest partials.
+level, and its strongest partials; check_heard() holds a press's recording
+against the cues it should sound, one after the other.
+
+A recording and its file are compared with their silences taken out
+(sounding()). Under Wine the stream of a process that is not run for some
+tens of milliseconds runs dry, and the sound server plays silence until the
+rest arrives: the sound comes out whole, only later. What is cut off or skipped is missing from what
+sounds, and a sound begun again sounds twice: both still change its length.
 """
 
 import array
@@ -78,6 +85,18 @@ def heard_sounds(samples):
     return sounds
 
 
+def sounding(samples):
+    """The samples without their silent 10 ms windows, and how many
+    windows were taken out."""
+    kept, silent = [], 0
+    for i, level in enumerate(levels(samples)):
+        if level < SILENCE_LEVEL:
+            silent += 1
+        else:
+            kept.extend(samples[i * WINDOW:(i + 1) * WINDOW])
+    return kept, silent
+
+
 def heard_seconds(samples, loudest):
     """From the first to the end of the last window within HEARD_DB of loudest."""
     threshold = loudest * 10 ** (HEARD_DB / 20)
@@ -138,13 +157,16 @@ def level_near(mags, bin_hz, hz, spread=0.01):
 
 
 def compare(heard, expected, what):
-    """Problems of a recorded sound against the file's samples; [] when whole."""
+    """Problems of a recorded sound against the file's samples, both without
+    their silences; [] when whole."""
+    heard, _ = sounding(heard)
+    expected, _ = sounding(expected)
     loudest = max(levels(expected))
     want = heard_seconds(expected, loudest)
     got = heard_seconds(heard, loudest)
     problems = []
     if abs(got - want) > LENGTH_TOLERANCE * want:
-        problems.append(f"{what}: heard for {got:.2f} s, the file for {want:.2f} s")
+        problems.append(f"{what}: {got:.2f} s of sound heard, the file has {want:.2f} s")
     mags, bin_hz = spectrum(heard)
     top = max(mags[int(50 / bin_hz):])
     for hz, relative_db in strongest_partials(expected):
@@ -153,6 +175,33 @@ def compare(heard, expected, what):
             problems.append(f"{what}: the partial at {hz:.0f} Hz is {heard_db:.1f} dB below the "
                             f"strongest, in the file {relative_db:.1f} dB")
     return problems, got, want
+
+
+def check_heard(samples, cues):
+    """Problems of a recording that should hold the (name, samples) cues one
+    after the other as one sound, each whole; [] when so. Also the lines
+    that tell what was heard."""
+    what = " + ".join(name for name, _ in cues)
+    sounds = heard_sounds(samples)
+    if len(sounds) != 1:
+        found = [(round(a / RATE, 2), round((b - a) / RATE, 2)) for a, b in sounds]
+        return [f"{what}: one sound expected, heard (start s, length s) {found}"], []
+    start, end = sounds[0]
+    heard, heard_silent = sounding(samples[start:end])
+    parts = [(name, *sounding(part)) for name, part in cues]
+    problems, got, want = compare(heard, sum((part for _, part, _ in parts), []), what)
+    # Silence the files do not have: the sound server waiting for the rest.
+    paused = (heard_silent - sum(silent for _, _, silent in parts)) * WINDOW / RATE
+    report = [f"{what}: {got:.2f} s of sound heard (the file has {want:.2f} s)"
+              + (f", paused for {paused:.2f} s on the way" if paused >= 0.05 else "")]
+    if len(parts) > 1:
+        at = 0
+        for name, part, _ in parts:
+            more, part_got, part_want = compare(heard[at:at + len(part)], part, name)
+            problems += more
+            report.append(f"  {name} in it: {part_got:.2f} s (the file has {part_want:.2f} s)")
+            at += len(part)
+    return problems, report
 
 
 class Recorder:

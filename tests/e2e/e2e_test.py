@@ -451,8 +451,8 @@ def scenario_second_copy(s):
 
 
 CUE_FILES = {"PassDoneCue": "pass_done.wav", "LockedCue": "locked.wav", "FailedCue": "failed.wav"}
-# Time to record after a press: the sound with the player's lead-in and the
-# sound server's latency.
+# Time to record after a press: the sound, with room for the time the press
+# takes to be answered and for the sound server's latency.
 RECORD_AFTER_PRESS_S = {1: 3.0, 2: 5.0}  # by the number of cues joined
 
 
@@ -474,24 +474,13 @@ def recorded_press(s, cues_dir, name, act, cues_of):
 
 
 def check_recording(s, cues_dir, samples, name, cues):
-    """One sound heard, the cues' files one after the other as the player
-    joins them, whole, and each part of it whole where it should be."""
+    """The recording after one press holds the cues' files one after the
+    other as the player joins them, each whole."""
     files = [cue_sound.wave_samples(os.path.join(cues_dir, CUE_FILES[cue])) for cue in cues]
-    what = " + ".join(cues)
-    sounds = cue_sound.heard_sounds(samples)
-    expect(len(sounds) == 1, f"one sound heard after {name} ({what})",
-           [(round(a / cue_sound.RATE, 2), round((b - a) / cue_sound.RATE, 2)) for a, b in sounds])
-    start, end = sounds[0]
-    problems, got, want = cue_sound.compare(samples[start:end], sum(files, []), what)
-    s.say(f"  {name}: {what} heard for {got:.2f} s (the file: {want:.2f} s)")
-    if len(files) > 1:
-        at = start
-        for cue, part in zip(cues, files):
-            more, part_got, part_want = cue_sound.compare(samples[at:at + len(part)], part, cue)
-            problems += more
-            s.say(f"    {cue} in it: {part_got:.2f} s (the file: {part_want:.2f} s)")
-            at += len(part)
-    expect(not problems, f"{what} heard whole after {name}", problems)
+    problems, report = cue_sound.check_heard(samples, list(zip(cues, files)))
+    for line in report:
+        s.say(f"  {name}: {line}")
+    expect(not problems, f"{' + '.join(cues)} heard whole after {name}", problems)
 
 
 def scenario_cues_heard(s, cues_dir):
