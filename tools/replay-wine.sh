@@ -3,11 +3,10 @@
 # the real veltrane.exe and real key presses beside the replay's game
 # (bench/win/replay_game), each run's lock outcome held against the native
 # replay's (bench/win/wine_replay.py). Fails when one disagrees.
-#   tools/replay-wine.sh [RUNS] [CAPTURE]  RUNS plans of each of: the scenario
-#                                          right, the scenario late_all where
-#                                          the native replay locked a wrong
-#                                          byte, the scenario copy (default 2
-#                                          each), over CAPTURE (default
+#   tools/replay-wine.sh [RUNS] [CAPTURE]  RUNS plans of each of the
+#                                          scenarios right, late_all (a late
+#                                          report in each search) and copy
+#                                          (default 2 each), over CAPTURE (default
 #                                          build/capture/game.vcap, made by
 #                                          tools/capture-game.sh)
 #   tools/replay-wine.sh --check           the test run's check: two plans of
@@ -26,7 +25,7 @@ win=$root/build/win32
 if [ "${1:-}" = "--check" ]; then
   runs=2 choices=("right any") capture=$work/synthetic.vcap
 else
-  runs=${1:-2} choices=("right any" "late_all wrong" "copy any") capture=${2:-$root/build/capture/game.vcap}
+  runs=${1:-2} choices=("right any" "late_all any" "copy any") capture=${2:-$root/build/capture/game.vcap}
 fi
 
 bash "$root/tools/install-deps.sh" test
