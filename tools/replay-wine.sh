@@ -38,7 +38,8 @@ rm -rf "$work/plans" "$work/runs"
 mkdir -p "$work/plans" "$work/runs"
 [ "${1:-}" = "--check" ] && "$native/bench/capture/synthetic_capture" "$capture"
 [ -f "$capture" ] || { echo "no capture at $capture: run tools/capture-game.sh first" >&2; exit 1; }
-# Enough searches that a wrong lock is among them.
+# A choice's plans are its first searches, or the first of its outcome:
+# enough searches that RUNS of a rare one (a wrong lock) are among them.
 searches=$((runs * 100))
 for choice in "${choices[@]}"; do
   read -r scenario outcome <<<"$choice"
