@@ -156,6 +156,18 @@ def level_near(mags, bin_hz, hz, spread=0.01):
     return max(mags[low:high + 1])
 
 
+def outline(samples, loudest, cell=5):
+    """The samples' level in cells of cell 10 ms windows: '#' within HEARD_DB
+    of loudest, '.' quieter, ' ' silence. Shows where a sound went missing."""
+    threshold = loudest * 10 ** (HEARD_DB / 20)
+    marks = []
+    values = levels(samples)
+    for i in range(0, len(values), cell):
+        top = max(values[i:i + cell])
+        marks.append("#" if top >= threshold else "." if top >= SILENCE_LEVEL else " ")
+    return "".join(marks)
+
+
 def compare(heard, expected, what):
     """Problems of a recorded sound against the file's samples, both without
     their silences; [] when whole."""
@@ -201,6 +213,11 @@ def check_heard(samples, cues):
             problems += more
             report.append(f"  {name} in it: {part_got:.2f} s (the file has {part_want:.2f} s)")
             at += len(part)
+    if problems:
+        whole = sum((part for _, part in cues), [])
+        loudest = max(levels(whole))
+        problems.append(f"in 50 ms cells, heard [{outline(samples[start:end], loudest)}], "
+                        f"the files [{outline(whole, loudest)}]")
     return problems, report
 
 
