@@ -154,6 +154,9 @@ class MainWindowTest : public ::testing::Test {
     return pumpUntil([&] { return played_.size() >= n; }, kTickTimeoutMs);
   }
 
+  // The last block played; none (an empty block) when nothing was.
+  Block lastPlayed() const { return played_.empty() ? Block{} : played_.back(); }
+
   HWND label(Label which) const { return window_->label(which); }
 
   // Starts up with a watcher answering any message box, as a user would.
@@ -554,7 +557,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
     press(window, state_.hotkeyId3);
     ASSERT_TRUE(pumpUntilPlayed(before + 1));
     EXPECT_EQ(played_.size(), before + 1);
-    EXPECT_EQ(played_.back(), step.sound);
+    EXPECT_EQ(lastPlayed(), step.sound);
     EXPECT_TRUE(statusIs(step.status)) << testing::PrintToString(windowText(label(Label::标签2)));
     EXPECT_EQ(state_.candidates.size(), step.candidates);
     EXPECT_EQ(state_.firstPassPending, step.firstPassPending);
@@ -567,7 +570,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::标签2)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
-  EXPECT_EQ(played_.back(), lockingPressBlock());
+  EXPECT_EQ(lastPlayed(), lockingPressBlock());
 }
 
 // Under the lock the game puts other data at the address, or gives its page
@@ -625,7 +628,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, c.foundAfter)); }, kTickTimeoutMs))
         << testing::PrintToString(windowText(label(Label::标签2)));
     EXPECT_EQ(state_.firstPassPending, 0);
-    EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
+    EXPECT_EQ(lastPlayed(), blockOf(Cue::PassDoneCue));
   }
 }
 
@@ -664,7 +667,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
   EXPECT_FALSE(KillTimer(window, timerId(Timer::时钟2))) << "时钟2 still runs";
   EXPECT_TRUE(state_.candidates.empty());
-  EXPECT_EQ(played_.back(), blockOf(Cue::PassDoneCue));
+  EXPECT_EQ(lastPlayed(), blockOf(Cue::PassDoneCue));
   ASSERT_TRUE(game_.putByte(kCounter, 0));
   pumpUntil([] { return false; }, kQuietMs);
   EXPECT_EQ(game_.reportedByte(kCounter), 0) << "the lock wrote after the new search";
