@@ -6,9 +6,10 @@
 #   pulse-env.sh start DIR   server started, DIR/env written
 #   pulse-env.sh stop DIR    server ended
 #   pulse-env.sh run DIR command [args...]   command run with DIR/env
-# DIR/env exports XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH, PULSE_SERVER,
-# PULSE_CLIENTCONFIG, PULSE_COOKIE (no client writes into the user's home)
-# and VELTRANE_PULSE_SINK, the null sink's name; a
+# DIR/env exports XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH (where the clients
+# find the server's socket), PULSE_CLIENTCONFIG, PULSE_COOKIE (no client
+# writes into the user's home) and VELTRANE_PULSE_SINK, the null sink's
+# name; no PULSE_SERVER, a list split at spaces that DIR may hold. A
 # recording of what is played reads VELTRANE_PULSE_SINK.monitor.
 set -euo pipefail
 
@@ -34,7 +35,7 @@ pulse_start() {
   printf 'autospawn = no\n' >"$dir/client.conf"
   cat >"$dir/env" <<ENV
 export XDG_RUNTIME_DIR='$runtime' PULSE_RUNTIME_PATH='$runtime/pulse'
-export PULSE_SERVER='unix:$runtime/pulse/native' PULSE_CLIENTCONFIG='$dir/client.conf'
+export PULSE_CLIENTCONFIG='$dir/client.conf'
 export PULSE_COOKIE='$runtime/cookie'
 export VELTRANE_PULSE_SINK='$sink'
 ENV
