@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <optional>
 
 #include "tools/cue_generator/cue_sounds.h"
 #include "tools/cue_generator/wave_block.h"
+#include "tools/generator_output.h"
 
 namespace {
 
@@ -33,27 +33,12 @@ double rmsShareOfFullScale(const std::vector<int16_t>& samples) {
   return std::sqrt(sum / static_cast<double>(samples.size())) / 32768.0;
 }
 
-bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path outputDir = argv[1];
-  std::error_code error;
-  std::filesystem::create_directories(outputDir, error);
-  if (error) {
-    std::fprintf(stderr, "cannot create %s: %s\n", argv[1], error.message().c_str());
-    return 1;
-  }
+  int exitCode = 0;
+  const std::optional<std::filesystem::path> outputDir = generator::outputDirectory(argc, argv, exitCode);
+  if (!outputDir) return exitCode;
 
   for (const CueFile& cue : kCueFiles) {
     WaveContents contents;
@@ -61,11 +46,8 @@ int main(int argc, char** argv) {
     contents.withFactChunk = cue.withFactChunk;
     contents.info = {{"INAM", cue.name}, {"ISFT", kSoftwareName}};
     const std::vector<uint8_t> block = makeWaveBlock(contents);
-    const std::filesystem::path path = outputDir / cue.fileName;
-    if (!writeFile(path, block)) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      return 1;
-    }
+    const std::filesystem::path path = *outputDir / cue.fileName;
+    if (!generator::writeFile(path, block)) return 1;
     std::printf("%s: %zu bytes, %.4f s, RMS %.4f of full scale\n", path.c_str(), block.size(),
                 static_cast<double>(cue.frameCount) / kSampleRate,
                 rmsShareOfFullScale(contents.samples));
