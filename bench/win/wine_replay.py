@@ -12,16 +12,15 @@ value lines; exits 1 when a run disagrees with the native replay.
 
 import argparse
 import os
-import queue
 import subprocess
 import sys
-import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 
-from e2e_lib import GAME_CAPTION, LOCKED, RUNNING, Failure, Session, result_count  # noqa: E402
+from e2e_lib import (GAME_CAPTION, LOCKED, RUNNING, Failure, LineProcess, Session,  # noqa: E402
+                     result_count)
 
 MAX_PRESSES = 20  # bench/replay/search_run.h's kMaxPresses
 # How long a lock is watched for the nitro being put back to 3: longer than
@@ -47,37 +46,18 @@ def read_plan(path):
     return plan
 
 
-class ReplayGame:
+class ReplayGame(LineProcess):
     """The replay's game, over its stdin and stdout."""
 
     def __init__(self, exe, capture, plan, log):
         z = lambda path: "Z:" + os.path.abspath(path)
-        self.proc = subprocess.Popen(["wine", exe, z(capture), z(plan)], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=log, text=True, bufsize=1)
-        self._lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        ready = self._next(60)
+        super().__init__(["wine", exe, z(capture), z(plan)], log, "the replay's game")
+        ready = self.next_line(60, "ready line")
         if not ready.startswith("ready"):
             raise Failure(f"expected the replay's game to say ready; it said {ready!r}")
 
-    def _read(self):
-        for line in self.proc.stdout:
-            self._lines.put(line.strip())
-        self._lines.put(None)
-
-    def _next(self, timeout):
-        try:
-            line = self._lines.get(timeout=timeout)
-        except queue.Empty:
-            raise Failure(f"the replay's game said nothing within {timeout} s")
-        if line is None:
-            raise Failure(f"the replay's game ended (code {self.proc.poll()})")
-        return line
-
     def ask(self, command):
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        return self._next(10)
+        return self.ask_line(command, 10)
 
     def report(self):
         fields = self.ask("report").split()

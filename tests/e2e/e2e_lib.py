@@ -150,38 +150,53 @@ def hold_for(what, probe, duration, interval=0.05):
         time.sleep(interval)
 
 
-class Driver:
-    """e2e_driver.exe in command mode: one JSON answer per command line."""
+class LineProcess:
+    """A program spoken to in lines over its stdin and stdout. Its lines are
+    read on a thread of their own, so that a wait for one can time out."""
 
-    def __init__(self, exe, log):
-        self._proc = subprocess.Popen(["wine", exe], stdin=subprocess.PIPE,
-                                      stdout=subprocess.PIPE, stderr=log,
-                                      text=True, encoding="utf-8", bufsize=1)
+    def __init__(self, command, log, what):
+        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=log, text=True, encoding="utf-8", bufsize=1)
+        self._what = what
         self._lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
-        for line in self._proc.stdout:
-            self._lines.put(line)
+        for line in self.proc.stdout:
+            self._lines.put(line.strip())
         self._lines.put(None)
 
-    def ask(self, command, timeout=30):
-        self._proc.stdin.write(command + "\n")
-        self._proc.stdin.flush()
+    def next_line(self, timeout, awaited):
+        """The next line it says, awaited being what it is (for the failure)."""
         try:
             line = self._lines.get(timeout=timeout)
         except queue.Empty:
-            raise Failure(f"driver gave no answer to {command!r} within {timeout} s")
+            raise Failure(f"{self._what} gave no {awaited} within {timeout} s")
         if line is None:
-            raise Failure(f"driver ended while answering {command!r}")
-        return json.loads(line)
+            raise Failure(f"{self._what} ended (code {self.proc.poll()}) before {awaited}")
+        return line
+
+    def ask_line(self, command, timeout):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        return self.next_line(timeout, f"answer to {command!r}")
+
+
+class Driver(LineProcess):
+    """e2e_driver.exe in command mode: one JSON answer per command line."""
+
+    def __init__(self, exe, log):
+        super().__init__(["wine", exe], log, "driver")
+
+    def ask(self, command, timeout=30):
+        return json.loads(self.ask_line(command, timeout))
 
     def close(self):
         try:
-            self._proc.stdin.close()
-            self._proc.wait(timeout=10)
+            self.proc.stdin.close()
+            self.proc.wait(timeout=10)
         except (OSError, subprocess.TimeoutExpired):
-            self._proc.kill()
+            self.proc.kill()
 
 
 class Session:
