@@ -169,10 +169,8 @@ def outline(samples, loudest, cell=5):
 
 
 def compare(heard, expected, what):
-    """Problems of a recorded sound against the file's samples, both without
-    their silences; [] when whole."""
-    heard, _ = sounding(heard)
-    expected, _ = sounding(expected)
+    """Problems of a recorded sound against the file's samples, both given
+    without their silences (sounding()); [] when whole."""
     loudest = max(levels(expected))
     want = heard_seconds(expected, loudest)
     got = heard_seconds(heard, loudest)
