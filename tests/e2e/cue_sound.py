@@ -20,6 +20,7 @@ import math
 import os
 import struct
 import subprocess
+import time
 
 RATE = 22050
 WINDOW = 221  # 10 ms
@@ -33,6 +34,8 @@ LENGTH_TOLERANCE = 0.10
 PARTIALS = 3
 PARTIAL_DROP_DB = 6.0  # a recorded partial may be this much weaker, relative to the strongest
 RECORD_LATENCY_MS = 50  # parec's fragment
+RECORDING_STARTED_BYTES = 2 * RATE // 10  # 100 ms of 16-bit mono
+START_BOUND_S = 10
 
 
 def wave_samples(path):
@@ -240,6 +243,15 @@ class Recorder:
             ["parec", f"--device={sink}.monitor", "--format=s16le", f"--rate={RATE}",
              "--channels=1", "--raw", f"--latency-msec={RECORD_LATENCY_MS}"],
             stdout=self._file, stdin=subprocess.DEVNULL)
+        # parec's stream may start some hundreds of milliseconds after the
+        # process does, more on a busy machine: a sound played before then
+        # is recorded with its start cut off. It records once the monitor's
+        # silence reaches the file.
+        deadline = time.monotonic() + START_BOUND_S
+        while os.path.getsize(self.path) < RECORDING_STARTED_BYTES:
+            if self._proc.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError(f"parec recorded nothing within {START_BOUND_S} s")
+            time.sleep(0.01)
 
     def stop(self):
         if self._proc is not None:

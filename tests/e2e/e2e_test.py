@@ -462,7 +462,6 @@ def recorded_press(s, cues_dir, name, act, cues_of):
     checked against the recording. Returns the status."""
     recorder = cue_sound.Recorder(os.path.join(s.out_dir, f"{name}.raw"))
     recorder.start()
-    time.sleep(0.3)  # parec is recording
     try:
         shown = act()
         cues = cues_of(shown)
