@@ -30,7 +30,7 @@ void onDetectionTick(TrainerState& state, TrainerUi& ui, ProcessList& processes,
   std::optional<ProcessRecord> game = holdListedGame(processes.listProcesses(), processes);
   if (!game) return;
   state.gameProcess = std::move(*game);
-  ui.setTimerPeriod(Timer::时钟1, 0);
+  ui.setTimerPeriod(Timer::Detection, 0);
   // The listing's open asks for little; a game run with more rights than this
   // program refuses the open the passes and the lock need. The game stays
   // held all the same, so that its exit is noticed.
@@ -53,5 +53,5 @@ void onGameExited(TrainerState& state, TrainerUi& ui, ProcessList& processes) {
   state.gameFound = 0;
   state.gameProcess = ProcessRecord{};
   ui.showStatus(texts::kGameNotRunning);
-  ui.setTimerPeriod(Timer::时钟1, kDetectPeriodMs);
+  ui.setTimerPeriod(Timer::Detection, kDetectPeriodMs);
 }

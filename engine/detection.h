@@ -6,7 +6,7 @@
 inline constexpr std::string_view kGameImageName = "nfs.dat";
 inline constexpr int32_t kDetectPeriodMs = 500;
 
-// Handler of every 时钟1 tick: holds the game once it runs and tells the user
+// Handler of every detection timer tick: holds the game once it runs and tells the user
 // whether this program may read and write its memory.
 void onDetectionTick(TrainerState& state, TrainerUi& ui, ProcessList& processes,
                      GameMemory& memory);

@@ -52,7 +52,7 @@ bool readsAgreeOnCopies(const TrainerState& state) {
 void lockNitro(TrainerState& state, TrainerUi& ui) {
   // A press that keeps the locked addresses leaves the writes to their beat.
   if (state.lockEngaged == 0) {
-    ui.setTimerPeriod(Timer::时钟2, kLockPeriodMs);
+    ui.setTimerPeriod(Timer::Lock, kLockPeriodMs);
     state.lockEngaged = 1;
   }
   ui.playCue(Cue::LockedCue);

@@ -21,12 +21,12 @@ inline constexpr uint8_t kChangesSeenByCopies = 2;
 // list).
 bool readsAgreeOnCopies(const TrainerState& state);
 
-// Engages the lock on every candidate and tells the user. 时钟2 is started
+// Engages the lock on every candidate and tells the user. The lock timer is started
 // only when the lock was not engaged: a press that keeps the locked
 // addresses leaves its writes to their beat.
 void lockNitro(TrainerState& state, TrainerUi& ui);
 
-// Handler of every 时钟2 tick: reads each locked address and writes kLockValue
+// Handler of every lock timer tick: reads each locked address and writes kLockValue
 // there when its byte still moves as a held nitro count can (after the lock's
 // 3, only 3 or 2 after a use). Where the game cannot be opened the lock stops
 // and keeps its candidates for the next press. An address whose page is not

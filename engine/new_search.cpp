@@ -1,7 +1,7 @@
 #include "engine/new_search.h"
 
 void stopLock(TrainerState& state, TrainerUi& ui) {
-  ui.setTimerPeriod(Timer::时钟2, 0);
+  ui.setTimerPeriod(Timer::Lock, 0);
   state.lockEngaged = 0;
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/trainer_state.h"
 
-// Stops 时钟2 and marks the lock disengaged.
+// Stops the lock timer and marks the lock disengaged.
 void stopLock(TrainerState& state, TrainerUi& ui);
 
 // Stops the lock and drops every candidate, so that the next count press runs

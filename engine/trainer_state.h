@@ -35,14 +35,15 @@ struct ProcessRecord {
 // lost its address.
 enum class Cue { PassDoneCue, LockedCue, FailedCue };
 
-// The window's timers, by the names of their form controls; the window knows
-// each by its number. The engine starts and stops all but 时钟3 through
-// TrainerUi::setTimerPeriod.
+// The window's timers; the window knows each by its number. The engine
+// starts and stops the detection, lock and watch timers through
+// TrainerUi::setTimerPeriod; the window starts the detection and the watch
+// timers at creation and runs the hotkey retry timer itself.
 enum class Timer {
-  时钟1 = 1,  // detection: looks for the game until it is found (detection.h)
-  时钟2 = 2,  // the lock: writes the locked byte (lock.h)
-  时钟3 = 3,  // the window's own: retries the hotkeys another program held
-  时钟4 = 4,  // the watch: reads the candidates between presses (watch.h)
+  Detection = 1,    // the form's 时钟1: looks for the game until it is found (detection.h)
+  Lock = 2,         // the form's 时钟2: writes the locked byte (lock.h)
+  HotkeyRetry = 3,  // retries the hotkeys another program held (ui/hotkeys.h)
+  Watch = 4,        // reads the candidates between presses (watch.h)
 };
 
 // What the engine needs from the window.

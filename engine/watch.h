@@ -1,4 +1,4 @@
-// Watching the candidates between presses: each tick of 时钟4 reads them all
+// Watching the candidates between presses: each tick of the watch timer reads them all
 // and drops those whose byte moves in a way a nitro count cannot, so that
 // the next press starts from fewer. The watch shows nothing; the next press
 // reports what is left, and only a press engages the lock.
@@ -11,7 +11,7 @@
 //     held keys may leave that out);
 //   - onWatchTick every kWatchPeriodMs, from start-up on; it does nothing
 //     while there is nothing to watch or the lock holds the candidates;
-//   - onLockTick every kLockPeriodMs while the engine keeps 时钟2 running
+//   - onLockTick every kLockPeriodMs while the engine keeps the lock timer running
 //     (it says so through TrainerUi::setTimerPeriod).
 // Each handler runs to its end before the next one starts.
 #pragma once
@@ -22,7 +22,7 @@
 // sees at most one move; 4 reads a second over a few pages cost little.
 inline constexpr int32_t kWatchPeriodMs = 250;
 
-// Handler of every 时钟4 tick: one watchPass (scan.h). A tick that cannot open
+// Handler of every watch timer tick: one watchPass (scan.h). A tick that cannot open
 // the game drops nothing; the next read is then held only to the range of a
 // count.
 void onWatchTick(TrainerState& state, GameMemory& memory);

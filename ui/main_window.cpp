@@ -91,7 +91,7 @@ bool MainWindow::create(HINSTANCE instance, int showCommand) {
   if (!registerWindowClass(instance, windowProc)) return false;
   const WindowPlacement& place = kMainWindowPlacement;
   // windowProc stores this object in the window at WM_NCCREATE, and WM_CREATE
-  // builds the labels and starts 时钟1 and 时钟4.
+  // builds the labels and starts the detection and the watch timers.
   CreateWindowExW(0, kWindowClass, fromGbk(texts::kWindowCaption).c_str(), kWindowStyle,
                   place.left, place.top, place.width, place.height, nullptr, nullptr, instance,
                   this);
@@ -108,17 +108,17 @@ void MainWindow::onWindowCreated() {
   started_ = true;
   hotkeys_.registerHotkeys(state_, window_);
   showWorkingHotkeys();
-  if (!hotkeys_.allRegistered()) setTimerPeriod(Timer::时钟3, kHotkeyRetryPeriodMs);
+  if (!hotkeys_.allRegistered()) setTimerPeriod(Timer::HotkeyRetry, kHotkeyRetryPeriodMs);
   hotkeys_.reportFirstFailure();
 }
 
 void MainWindow::onHotkeyRetryTick() {
   if (hotkeys_.retryFailed(state_)) showWorkingHotkeys();
-  if (hotkeys_.allRegistered()) setTimerPeriod(Timer::时钟3, 0);
+  if (hotkeys_.allRegistered()) setTimerPeriod(Timer::HotkeyRetry, 0);
 }
 
 void MainWindow::showWorkingHotkeys() {
-  SetWindowTextW(label(Label::标签4), fromGbk(hotkeys_.workingLine()).c_str());
+  SetWindowTextW(label(Label::WorkingKeys), fromGbk(hotkeys_.workingLine()).c_str());
 }
 
 template <class Handler>
@@ -132,7 +132,7 @@ void MainWindow::reportGameExit() {
 }
 
 void MainWindow::showStatus(std::string_view text) {
-  SetWindowTextW(label(Label::标签2), fromGbk(text).c_str());
+  SetWindowTextW(label(Label::Status), fromGbk(text).c_str());
 }
 
 void MainWindow::playCue(Cue cue) { cues_.request(cue); }
@@ -208,24 +208,24 @@ bool MainWindow::onCreate() {
     labels_[static_cast<size_t>(label.label)] = control;
   }
   place(window_, layout.window);
-  setTimerPeriod(Timer::时钟1, kDetectPeriodMs);
+  setTimerPeriod(Timer::Detection, kDetectPeriodMs);
   // The watch ticks for the whole run; a tick with nothing to watch returns.
-  setTimerPeriod(Timer::时钟4, kWatchPeriodMs);
+  setTimerPeriod(Timer::Watch, kWatchPeriodMs);
   return true;
 }
 
 void MainWindow::onTimer(Timer timer) {
   switch (timer) {
-    case Timer::时钟1:
+    case Timer::Detection:
       if (started_) onDetectionTick(state_, *this, processes_, memory_);
       break;
-    case Timer::时钟2:
+    case Timer::Lock:
       onLockTick(state_, *this, memory_);
       break;
-    case Timer::时钟3:
+    case Timer::HotkeyRetry:
       onHotkeyRetryTick();
       break;
-    case Timer::时钟4:
+    case Timer::Watch:
       if (started_) onWatchTick(state_, memory_);
       break;
   }
@@ -263,7 +263,7 @@ LRESULT MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
 
 void MainWindow::onDestroy() {
   hotkeys_.releaseAll();
-  for (const Timer timer : {Timer::时钟1, Timer::时钟2, Timer::时钟3, Timer::时钟4}) {
+  for (const Timer timer : {Timer::Detection, Timer::Lock, Timer::HotkeyRetry, Timer::Watch}) {
     setTimerPeriod(timer, 0);
   }
   // Closing the window ends the program.

@@ -21,13 +21,13 @@
 // The main window's outer rectangle, in screen pixels.
 inline constexpr WindowPlacement kMainWindowPlacement = {50, 50, 380, 298};
 
-// The window's labels, by the names of their form controls.
+// The window's labels.
 enum class Label {
-  标签1,  // the help text
-  标签2,  // the status line, which TrainerUi::showStatus replaces
-  标签3,  // empty: the form's target of the hotkey registrations, which go to
-          // the main window itself (ui/hotkeys.h)
-  标签4,  // which hotkeys work; filled in at start-up and whenever a key comes back
+  Help,          // the form's 标签1: the help text
+  Status,        // the form's 标签2: the status line, which TrainerUi::showStatus replaces
+  HotkeyTarget,  // the form's 标签3: empty, the form's target of the hotkey
+                 // registrations, which go to the main window itself (ui/hotkeys.h)
+  WorkingKeys,   // which hotkeys work; filled in at start-up and whenever a key comes back
 };
 
 struct LabelRow {
@@ -38,10 +38,10 @@ struct LabelRow {
 };
 
 inline constexpr std::array<LabelRow, 4> kLabelRows = {{
-    {Label::标签1, {8, 8, 352, 212}, RGB(0, 0, 0), &texts::kHelpText},
-    {Label::标签2, {8, 220, 360, 24}, RGB(255, 0, 0), &texts::kGameNotRunning},
-    {Label::标签3, {296, 0, 72, 32}, RGB(0, 0, 0), nullptr},
-    {Label::标签4, {8, 244, 360, 20}, RGB(0, 0, 0), nullptr},
+    {Label::Help, {8, 8, 352, 212}, RGB(0, 0, 0), &texts::kHelpText},
+    {Label::Status, {8, 220, 360, 24}, RGB(255, 0, 0), &texts::kGameNotRunning},
+    {Label::HotkeyTarget, {296, 0, 72, 32}, RGB(0, 0, 0), nullptr},
+    {Label::WorkingKeys, {8, 244, 360, 20}, RGB(0, 0, 0), nullptr},
 }};
 
 // The Win32 identifier of a timer of the window.
@@ -60,8 +60,8 @@ class MainWindow final : public TrainerUi {
   // The class name a second copy of the program looks for.
   static const wchar_t* className();
 
-  // Creates and shows the window and its labels and starts 时钟1 and 时钟4. False when
-  // the window could not be created.
+  // Creates and shows the window and its labels and starts the detection and
+  // the watch timers. False when the window could not be created.
   bool create(HINSTANCE instance, int showCommand);
   // Start-up once the window exists: the pass state, then the hotkeys and
   // their failure box, behind which detection already runs.
@@ -102,7 +102,7 @@ class MainWindow final : public TrainerUi {
   HotkeyRegistrations hotkeys_;
   // Cues asked for by an engine handler sound once it has returned.
   CuePlayer cues_;
-  // 时钟1 and 时钟4 ticks before initPassState are dropped: a game they
+  // Detection and watch ticks before initPassState are dropped: a game they
   // detected would be forgotten again by it.
   bool started_ = false;
 };

@@ -17,8 +17,8 @@ struct TimerHandler {
 };
 
 constexpr TimerHandler kTimerHandlers[] = {
-    {Timer::时钟2, onLockTick},
-    {Timer::时钟4, [](TrainerState& state, TrainerUi&, GameMemory& memory) { onWatchTick(state, memory); }},
+    {Timer::Lock, onLockTick},
+    {Timer::Watch, [](TrainerState& state, TrainerUi&, GameMemory& memory) { onWatchTick(state, memory); }},
 };
 
 }  // namespace
@@ -39,7 +39,7 @@ void startState(TrainerState& state, TrainerUi& ui) {
   state.hotkeyIdNewSearch = kNewSearchId;
   initPassState(state);
   // The watch ticks from the window's start-up on.
-  ui.setTimerPeriod(Timer::时钟4, kWatchPeriodMs);
+  ui.setTimerPeriod(Timer::Watch, kWatchPeriodMs);
   state.gameProcess = {1234, "nfs.dat", 1};
   state.gameFound = 1;
 }

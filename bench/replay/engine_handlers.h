@@ -1,6 +1,6 @@
 // The engine's handlers as the replay calls them, in the window's place: its
 // start-up, a hotkey message, and the tick of each timer that has a handler
-// of the engine's. 时钟1 (detection) has none here: the replayed game is
+// of the engine's. The detection timer has none here: the replayed game is
 // found before the first press.
 #pragma once
 

@@ -68,7 +68,7 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
       memory.chargeTo(timer);
       ui.ticked(timer);
       tickHandlerOf(timer)(state, ui, memory);
-      if (lockedAt && ui.period(Timer::时钟2) == 0) result.stoppedInHold = true;
+      if (lockedAt && ui.period(Timer::Lock) == 0) result.stoppedInHold = true;
     } else {
       const Press& press = search.presses[nextPress++];
       memory.chargeTo(0);
@@ -81,9 +81,9 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
                                                 static_cast<int32_t>(memory.nitroAddress()));
       if (!nitroKept && result.nitroDroppedAt == 0) result.nitroDroppedAt = result.presses;
       result.searchMs = now - search.presses.front().timeMs;
-      // Before the first lock 时钟2 never runs: a press that
+      // Before the first lock the lock timer never runs: a press that
       // leaves it running has engaged the lock.
-      if (ui.period(Timer::时钟2) > 0) {
+      if (ui.period(Timer::Lock) > 0) {
         lockedAt = now;
         result.lockedAddresses = state.candidates.size();
         result.outcome = judge(state.candidates, memory);

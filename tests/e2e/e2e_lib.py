@@ -73,10 +73,10 @@ NEW_SEARCH_KEY = "ctrl+alt+n"
 # Client-area rectangles (left, top, width, height) by which the labels are told apart.
 # Typed here as the player sees them, not read from ui/main_window.h, so that a moved label fails.
 LABEL_RECTS = {
-    "标签1": (8, 8, 352, 212),
-    "标签2": (8, 220, 360, 24),
-    "标签3": (296, 0, 72, 32),
-    "标签4": (8, 244, 360, 20),
+    "help": (8, 8, 352, 212),
+    "status": (8, 220, 360, 24),
+    "target": (296, 0, 72, 32),
+    "keys": (8, 244, 360, 20),
 }
 
 FULL_NITRO = 3
@@ -120,7 +120,7 @@ def result_count(status):
 
 
 def hotkey_line(working, taken=()):
-    """What 标签4 reads with these hotkeys working and these held elsewhere."""
+    """What the working keys label reads with these hotkeys working and these held elsewhere."""
     line = HOTKEYS_WORKING + (" ".join(working) if working else _TEXTS["hotkeys_none"])
     return line + ("  " + HOTKEYS_TAKEN + " ".join(taken) if taken else "")
 
@@ -325,7 +325,7 @@ class Session:
         return [c for c in tool.get("children", []) if c["class"].lower() == "static"]
 
     def _label_controls(self):
-        """The static controls of 标签1..4 by name, told apart by their positions;
+        """The static controls of the four labels by name, told apart by their positions;
         fails when one is missing."""
         tool = self.driver.ask("tool")
         if not tool["found"]:
@@ -340,14 +340,14 @@ class Session:
         return controls
 
     def labels(self):
-        """Texts of 标签1..4; fails when one is missing."""
+        """Texts of the four labels; fails when one is missing."""
         return {name: c["text"] for name, c in self._label_controls().items()}
 
     def label_hwnd(self, name):
         return self._label_controls()[name]["hwnd"]
 
     def status(self):
-        return self.labels()["标签2"]
+        return self.labels()["status"]
 
     def wait_status(self, what, accept, timeout):
         """Waits for a status line that accept(text) takes; returns (text, seconds)."""

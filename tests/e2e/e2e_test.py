@@ -77,12 +77,12 @@ def expect_label_colours(s, png):
     client = tuple(s.driver.ask("tool")["client"][2:])
     size, _ = image_pixels(png)
     expect(size == client, f"a screenshot of the client area {client} (no window manager)", size)
-    _, help_pixels = image_pixels(png, LABEL_RECTS["标签1"])
-    _, status_pixels = image_pixels(png, LABEL_RECTS["标签2"])
+    _, help_pixels = image_pixels(png, LABEL_RECTS["help"])
+    _, status_pixels = image_pixels(png, LABEL_RECTS["status"])
     expect(BLACK in help_pixels and all(r == g == b for r, g, b in help_pixels),
-           "标签1 drawn in black on grey only", sorted(set(help_pixels))[:8])
+           "the help label drawn in black on grey only", sorted(set(help_pixels))[:8])
     expect(RED in status_pixels and BLACK not in status_pixels,
-           "标签2 drawn in red (255, 0, 0)", sorted(set(status_pixels))[:8])
+           "the status label drawn in red (255, 0, 0)", sorted(set(status_pixels))[:8])
 
 
 def expect_lock_holds(s, rounds):
@@ -103,7 +103,7 @@ def expect_lock_holds(s, rounds):
 
 def close_game_and_expect_not_running(s):
     """The game exits; the status line says so within a second."""
-    timed = s.close_game_timed("标签2", EXIT_SHOWN_BOUND_MS)
+    timed = s.close_game_timed("status", EXIT_SHOWN_BOUND_MS)
     expect(timed["statusMs"] >= 0 and timed["status"] == NOT_RUNNING,
            f"the status {NOT_RUNNING!r} within {EXIT_SHOWN_BOUND_MS} ms of the game's exit "
            f"(statusMs -1: the status line did not change)", timed)
@@ -128,11 +128,11 @@ def scenario_find_and_lock(s):
     exit, closing the window."""
     start_tool_alone(s)
     labels = s.labels()
-    expect(labels["标签1"] == HELP_TEXT, "the sixteen help lines in 标签1", labels["标签1"])
-    expect(labels["标签2"] == NOT_RUNNING, f"{NOT_RUNNING!r} in 标签2", labels["标签2"])
-    expect(labels["标签3"] == "", "an empty 标签3", labels["标签3"])
-    expect(labels["标签4"] == hotkey_line(HOTKEY_NAMES), "every hotkey working in 标签4",
-           labels["标签4"])
+    expect(labels["help"] == HELP_TEXT, "the sixteen help lines in the help label", labels["help"])
+    expect(labels["status"] == NOT_RUNNING, f"{NOT_RUNNING!r} in the status label", labels["status"])
+    expect(labels["target"] == "", "an empty hotkey target label", labels["target"])
+    expect(labels["keys"] == hotkey_line(HOTKEY_NAMES), "every hotkey working in the working keys label",
+           labels["keys"])
 
     # A report before the game runs only changes the status line.
     s.press(TOOL_CAPTION, "alt+1")
@@ -234,7 +234,7 @@ def scenario_game_restarted(s):
 
 def scenario_hotkey_taken(s):
     """Another process holds Alt+1 when the tool starts: the game found behind the failure box,
-    标签4 naming the key taken; given back, Alt+1 works; the tool closed under the lock."""
+    the working keys label naming the key taken; given back, Alt+1 works; the tool closed under the lock."""
     s.expect_clean_prefix()
     held = s.driver.ask("hold-hotkey 0x31")
     expect(held["held"], "the driver to hold Alt+1", held)
@@ -251,7 +251,7 @@ def scenario_hotkey_taken(s):
            f"exactly one box with the text {HOTKEY_FAILED[0]!r}", boxes)
     expect(s.status() == NOT_RUNNING, f"the status {NOT_RUNNING!r} behind the box", s.status())
     taken = hotkey_line(HOTKEY_NAMES[1:], HOTKEY_NAMES[:1])
-    expect(s.labels()["标签4"] == taken, f"{taken!r} in 标签4", s.labels()["标签4"])
+    expect(s.labels()["keys"] == taken, f"{taken!r} in the working keys label", s.labels()["keys"])
     # Detection runs behind the box: the game started now is found before OK.
     start_game_and_wait_detection(s, seed=31337)
     expect(len(tool_boxes()) == 1, "the box still open", tool_boxes())
@@ -264,13 +264,13 @@ def scenario_hotkey_taken(s):
     # Alt+1 belongs to the other process: no pass, the status stays.
     s.press(GAME_CAPTION, "alt+1")
     hold_for(f"the status {RUNNING!r} after Alt+1, which the tool does not hold",
-             lambda: (s.status() == RUNNING and s.labels()["标签4"] == taken, s.labels()), 1.0)
+             lambda: (s.status() == RUNNING and s.labels()["keys"] == taken, s.labels()), 1.0)
 
     # Given back, the key is taken again within a retry and works: the game's
     # counter brought to 1, the first report is Alt+1.
     s.driver.ask("release-hotkey 0x31")
-    _, took = wait_for("标签4 to name every hotkey working",
-                       lambda: (s.labels()["标签4"] == hotkey_line(HOTKEY_NAMES), s.labels()["标签4"]),
+    _, took = wait_for("the working keys label to name every hotkey working",
+                       lambda: (s.labels()["keys"] == hotkey_line(HOTKEY_NAMES), s.labels()["keys"]),
                        HOTKEY_RETAKEN_BOUND_S)
     s.say(f"Alt+1 given back; taken by the tool {took:.2f} s later")
     while s.nitro() > 1:

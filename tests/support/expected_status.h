@@ -32,10 +32,10 @@ inline std::vector<std::string> passCalls(int number, int count) {
   return {passStatusCall(number, count), count == 0 ? "cue FailedCue" : "cue PassDoneCue"};
 }
 
-// What the lock says as it engages: 时钟2 started at its period, its cue, the
+// What the lock says as it engages: the lock timer started at its period, its cue, the
 // status line.
 inline std::vector<std::string> lockEngagedCalls() {
-  return {"timer 时钟2 300", "cue LockedCue", statusCall("locked")};
+  return {"timer Lock 300", "cue LockedCue", statusCall("locked")};
 }
 
 // A pass that leaves one candidate: the pass's chime, then the lock engaging

@@ -24,8 +24,8 @@ void RecordingUi::playCue(Cue cue) {
 
 void RecordingUi::setTimerPeriod(Timer timer, int32_t periodMs) {
   std::string name = "timer " + std::to_string(static_cast<int>(timer));
-  if (timer == Timer::时钟1) name = "timer 时钟1";
-  if (timer == Timer::时钟2) name = "timer 时钟2";
-  if (timer == Timer::时钟4) name = "timer 时钟4";
+  if (timer == Timer::Detection) name = "timer Detection";
+  if (timer == Timer::Lock) name = "timer Lock";
+  if (timer == Timer::Watch) name = "timer Watch";
   calls.push_back(name + " " + std::to_string(periodMs));
 }

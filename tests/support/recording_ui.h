@@ -11,7 +11,7 @@
 
 class RecordingUi final : public TrainerUi {
  public:
-  // Entries read "status <text>", "cue PassDoneCue", "timer 时钟2 300".
+  // Entries read "status <text>", "cue PassDoneCue", "timer Lock 300".
   std::vector<std::string> calls;
   // Run after each showStatus is recorded, to dispatch work from inside a pass.
   std::function<void()> onStatus;

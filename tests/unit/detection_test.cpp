@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::vector<std::string> kFoundCalls = {"timer 时钟1 0", statusCall("running")};
+const std::vector<std::string> kFoundCalls = {"timer Detection 0", statusCall("running")};
 
 const ProcessRecord kSystem{4, "System", 11};
 const ProcessRecord kExplorer{1200, "explorer.exe", 22};
@@ -25,7 +25,7 @@ const ProcessRecord kGame3400{3400, "nfs.dat", 6};
 const ProcessRecord kGame2000{2000, "nfs.dat", 8};
 
 // The trainer as start-up leaves it, beside a table of running processes,
-// and one 时钟1 tick of detection over them.
+// and one detection timer tick of detection over them.
 struct StartedDetection {
   explicit StartedDetection(std::vector<ProcessRecord> running) : processes(std::move(running)) {
     initPassState(state);
@@ -137,7 +137,7 @@ TEST(Detection, KeepsLookingUntilTheGameAppearsThenStops) {
   EXPECT_EQ(state.gameFound, 1);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
 
-  // A tick that was already queued when 时钟1 stopped changes nothing, even
+  // A tick that was already queued when the detection timer stopped changes nothing, even
   // when a second copy of the game runs by then.
   const ProcessRecord second{5000, "nfs.dat", 99};
   processes.setRunning({kSystem, kGameRecord, second});
@@ -160,7 +160,7 @@ TEST(Detection, AGameThatCannotBeOpenedForItsMemoryIsHeldAndReported) {
   };
   const Case cases[] = {
       {"memory open refused", false,
-       {"timer 时钟1 0", statusCall("no_access"), "cue FailedCue"}},
+       {"timer Detection 0", statusCall("no_access"), "cue FailedCue"}},
       {"memory open granted", true, kFoundCalls},
   };
   for (const Case& c : cases) {

@@ -30,7 +30,7 @@ const ProcessRecord kNextGame{4400, "nfs.dat", kGameRecord.startTime + 90'000'00
 
 // The lock stops, the status line says the game is not running, and
 // detection runs every 500 ms again.
-const Calls kExitCalls = {"timer 时钟2 0", statusCall("not_running"), "timer 时钟1 500"};
+const Calls kExitCalls = {"timer Lock 0", statusCall("not_running"), "timer Detection 500"};
 const std::string kNotRunningOnHotkey = statusCall("not_running_on_hotkey");
 
 class GameLifeTest : public ::testing::Test {
@@ -138,7 +138,7 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
   processes.setRunning({kExplorer, kNextGame});
   forgetCalls();
   onDetectionTick(state, ui, processes, memory);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟1 0", statusCall("running")}));
+  EXPECT_EQ(ui.calls, (Calls{"timer Detection 0", statusCall("running")}));
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kNextGame));
   EXPECT_EQ(processes.held(), kNextGame.pid);
 

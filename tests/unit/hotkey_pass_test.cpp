@@ -144,7 +144,7 @@ TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   // Still nothing: every press is the first of a new search again.
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", zero[0], zero[1]}));
+  EXPECT_EQ(ui.calls, (Calls{"timer Lock 0", zero[0], zero[1]}));
 
   for (const int32_t address : {0x02900001, 0x02900500, kNitro}) {
     memory.setByte(static_cast<uint32_t>(address), 1);
@@ -152,7 +152,7 @@ TEST_F(HotkeyPassTest, PressAfterAnEmptyResultStartsANewSearch) {
   ui.calls.clear();
   memory.resetCalls();
   EXPECT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", passStatusCall(1, 3), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer Lock 0", passStatusCall(1, 3), "cue PassDoneCue"}));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900001, 0x02900500, kNitro}));
   EXPECT_EQ(state.candidateCount, 3);
   EXPECT_GT(memory.calls.readBlock, 0) << "the new search reads the range";
@@ -176,7 +176,7 @@ TEST_F(HotkeyPassTest, FirstPassFindingOneAddressLocksAtOnce) {
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(state.candidateCount, 1);
   EXPECT_EQ(state.passBusy, 0);
-  EXPECT_TRUE(memory.writes.empty()) << "the first write waits for 时钟2";
+  EXPECT_TRUE(memory.writes.empty()) << "the first write waits for the lock timer";
   ASSERT_EQ(memory.openedWith.size(), 1u);
   EXPECT_EQ(fieldsOf(memory.openedWith[0]), fieldsOf(kGameRecord));
 }
@@ -216,7 +216,7 @@ class LockedPhaseTest : public HotkeyPassTest {
   }
 };
 
-// The press says the lock holds again, yet leaves 时钟2 to its beat: were it
+// The press says the lock holds again, yet leaves the lock timer to its beat: were it
 // restarted, presses faster than its period would keep it from writing.
 TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgainWithoutRestartingTheTimer) {
   EXPECT_EQ(press(kAlt3), 1);
@@ -230,7 +230,7 @@ TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgainWithoutRestartingTheTime
 // the locking one.
 TEST_F(LockedPhaseTest, Alt1EmptiesTheListAndLeavesTheTimerRunning) {
   EXPECT_EQ(press(kAlt1), 1);
-  // No "timer 时钟2 0": 时钟2 keeps ticking over nothing.
+  // No "timer Lock 0": the lock timer keeps ticking over nothing.
   EXPECT_EQ(ui.calls, passCalls(2, 0));
   EXPECT_TRUE(state.candidates.empty());
   EXPECT_EQ(state.candidateCount, 0);
@@ -248,7 +248,7 @@ TEST_F(LockedPhaseTest, PressAfterTheLockLostItsAddressSearchesAfreshAndStopsThe
   for (const int32_t address : {0x02900010, 0x0290F000}) memory.setByte(static_cast<uint32_t>(address), 3);
   ui.calls.clear();
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", passStatusCall(1, 3), "cue PassDoneCue"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer Lock 0", passStatusCall(1, 3), "cue PassDoneCue"}));
   EXPECT_EQ(state.candidates, (CandidateList{0x02900010, kNitro, 0x0290F000}));
 }
 
@@ -347,7 +347,7 @@ TEST_F(PressInEveryPhaseTest, NewSearchKeyForgetsTheSearchInEveryPhase) {
     SCOPED_TRACE(phase.name);
     reach(phase);
     EXPECT_EQ(press(kNewSearchKey), 1);
-    EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("search_cleared"), "cue PassDoneCue"}));
+    EXPECT_EQ(ui.calls, (Calls{"timer Lock 0", statusCall("search_cleared"), "cue PassDoneCue"}));
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.candidateCount, 0);
     EXPECT_EQ(state.firstPassPending, 1);
@@ -406,7 +406,7 @@ TEST_F(PressInEveryPhaseTest, NewSearchKeyOnADeniedGameForgetsTheSearchAndSaysWh
     reach(phase);
     memory.failOpens(true);
     EXPECT_EQ(press(kNewSearchKey), 1);
-    EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("no_access"), "cue FailedCue"}));
+    EXPECT_EQ(ui.calls, (Calls{"timer Lock 0", statusCall("no_access"), "cue FailedCue"}));
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.candidateCount, 0);
     EXPECT_EQ(state.firstPassPending, 1);

@@ -1,4 +1,4 @@
-// The lock: engaging it, and what each tick of 时钟2 writes.
+// The lock: engaging it, and what each tick of the lock timer writes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,7 +28,7 @@ class LockTest : public ::testing::Test {
   RecordingUi ui;
 };
 
-// Engaged again while it holds, the lock says so once more but leaves 时钟2
+// Engaged again while it holds, the lock says so once more but leaves the lock timer
 // running at its beat.
 TEST_F(LockTest, EngagingStartsTheTimerOnceThenTellsTheUserWithoutWriting) {
   state.candidates = {kNitro};
@@ -128,7 +128,7 @@ TEST_F(LockTest, TickWritesOnlyOverANitroCountAndOtherwiseLosesTheAddress) {
       EXPECT_EQ(state.candidates, CandidateList{kNitro});
       continue;
     }
-    EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 时钟2 0", statusCall("address_lost"),
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0", statusCall("address_lost"),
                                                   "cue FailedCue"}));
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.candidateCount, 0);
@@ -169,7 +169,7 @@ TEST_F(LockTest, TickWhoseOpenFailsStopsTheLockAndKeepsTheCandidate) {
   onLockTick(state, ui, memory);
   EXPECT_EQ(memory.calls.opens, 1);
   EXPECT_TRUE(memory.writes.empty());
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 时钟2 0", statusCall("no_access"),
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0", statusCall("no_access"),
                                                 "cue FailedCue"}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(state.candidateCount, 1);

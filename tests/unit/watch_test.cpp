@@ -1,4 +1,4 @@
-// The search between and across presses: the watch (时钟4) dropping bytes
+// The search between and across presses: the watch timer dropping bytes
 // that move as no nitro count can, late reports, copies of the nitro locked
 // together, and the lock's rules for a held count. Driven through the
 // handlers the window calls, in the order a race would call them.
@@ -342,7 +342,7 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   watch();
   ui.calls.clear();
   ASSERT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "timer 时钟2 300", "cue LockedCue",
+  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "timer Lock 300", "cue LockedCue",
                              statusCall("locked_copies", "2" + expectedText("locked_copies_end"))}));
 
   memory.resetCalls();
@@ -372,7 +372,7 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   memory.resetCalls();
   lockTick();
   EXPECT_TRUE(memory.writes.empty());
-  EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("address_lost"), "cue FailedCue"}));
+  EXPECT_EQ(ui.calls, (Calls{"timer Lock 0", statusCall("address_lost"), "cue FailedCue"}));
   EXPECT_TRUE(state.candidates.empty());
 }
 
@@ -444,7 +444,7 @@ TEST_F(HeldNitroTest, AfterItsThreeOnlyThreeOrTwo) {
       continue;
     }
     EXPECT_TRUE(memory.writes.empty());
-    EXPECT_EQ(ui.calls, (Calls{"timer 时钟2 0", statusCall("address_lost"), "cue FailedCue"}));
+    EXPECT_EQ(ui.calls, (Calls{"timer Lock 0", statusCall("address_lost"), "cue FailedCue"}));
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.lockEngaged, 0);
     lockTick();
@@ -483,7 +483,7 @@ TEST_F(HeldNitroTest, APressThatContradictsTheLockDropsIt) {
   EXPECT_TRUE(memory.writes.empty());
 }
 
-// Presses faster than the lock's period: not one of them restarts 时钟2.
+// Presses faster than the lock's period: not one of them restarts the lock timer.
 TEST_F(HeldNitroTest, FastPressesLeaveTheLockToItsBeat) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_EQ(press(kAlt3), 1);

@@ -28,10 +28,10 @@ namespace {
 struct ScaledLayout {
   UINT dpi;
   Rect window;
-  Rect help;    // 标签1
-  Rect status;  // 标签2
-  Rect empty;   // 标签3
-  Rect hotkeys;  // 标签4
+  Rect help;    // the help label
+  Rect status;  // the status label
+  Rect empty;   // the hotkey target label
+  Rect hotkeys;  // the working keys label
 };
 const ScaledLayout kLayouts[] = {
     {96, {50, 50, 380, 298}, {8, 8, 352, 212}, {8, 220, 360, 24}, {296, 0, 72, 32},
@@ -103,24 +103,24 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
   };
   std::vector<Case> cases;
   for (const ProgramText& text : kProgramTexts) {
-    if (text.shown == Shown::Help) cases.push_back({text.name, Label::标签1, fromGbk(*text.gbk)});
+    if (text.shown == Shown::Help) cases.push_back({text.name, Label::Help, fromGbk(*text.gbk)});
     if (text.shown == Shown::StatusLine) {
-      cases.push_back({text.name, Label::标签2, fromGbk(*text.gbk)});
+      cases.push_back({text.name, Label::Status, fromGbk(*text.gbk)});
     }
   }
   // The status lines put together with a number, at their widest: every
   // scanned byte found; the most copies the lock holds together.
-  cases.push_back({"the largest count", Label::标签2,
+  cases.push_back({"the largest count", Label::Status,
                    passNumber + fromGbk(texts::kResultsFound) + std::to_wstring(scanned::kBytes)});
-  cases.push_back({"none left", Label::标签2, passNumber + fromGbk(texts::kNoResultsLeft)});
-  cases.push_back({"copies locked", Label::标签2,
+  cases.push_back({"none left", Label::Status, passNumber + fromGbk(texts::kNoResultsLeft)});
+  cases.push_back({"copies locked", Label::Status,
                    fromGbk(texts::kNitroLockedCopies) + L"4" +
                        fromGbk(texts::kNitroLockedCopiesEnd)});
   // The hotkey line, for every set of keys that may work.
   for (unsigned mask = 0; mask < (1u << kHotkeyRows.size()); ++mask) {
     std::array<bool, kHotkeyRows.size()> registered{};
     for (size_t row = 0; row < registered.size(); ++row) registered[row] = (mask >> row) & 1;
-    cases.push_back({"hotkeys " + std::to_string(mask), Label::标签4,
+    cases.push_back({"hotkeys " + std::to_string(mask), Label::WorkingKeys,
                      fromGbk(workingHotkeysLine(registered))});
   }
   for (const Case& c : cases) {
@@ -136,7 +136,7 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
     EXPECT_LE(needed.cx, client.right);
     EXPECT_LE(needed.cy, client.bottom) << "needs " << needed.cx << "x" << needed.cy << ", has "
                                         << client.right << "x" << client.bottom;
-    if (c.label != Label::标签1) {
+    if (c.label != Label::Help) {
       EXPECT_EQ(needed.cy, neededSize(control, c.text, DT_SINGLELINE | DT_NOPREFIX).cy)
           << "the line wraps";
     }
@@ -145,21 +145,21 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
 
 // The labels sit where the layout at that DPI has them.
 void expectLayout(const MainWindow& window, const ScaledLayout& layout) {
-  const Rect help = childRect(window.label(Label::标签1));
-  const Rect status = childRect(window.label(Label::标签2));
+  const Rect help = childRect(window.label(Label::Help));
+  const Rect status = childRect(window.label(Label::Status));
   const int growth = help.height - layout.help.height;
   EXPECT_GE(growth, 0);
   EXPECT_EQ(help, (Rect{layout.help.left, layout.help.top, layout.help.width, help.height}));
   EXPECT_EQ(status, (Rect{layout.status.left, layout.status.top + growth, layout.status.width,
                           layout.status.height}));
-  EXPECT_EQ(childRect(window.label(Label::标签3)), layout.empty);
-  EXPECT_EQ(childRect(window.label(Label::标签4)),
+  EXPECT_EQ(childRect(window.label(Label::HotkeyTarget)), layout.empty);
+  EXPECT_EQ(childRect(window.label(Label::WorkingKeys)),
             (Rect{layout.hotkeys.left, layout.hotkeys.top + growth, layout.hotkeys.width,
                   layout.hotkeys.height}));
   if (growth > 0) {
     // Taller only by what the text needs.
     EXPECT_EQ(help.height,
-              neededSize(window.label(Label::标签1), fromGbk(texts::kHelpText), DT_WORDBREAK).cy);
+              neededSize(window.label(Label::Help), fromGbk(texts::kHelpText), DT_WORDBREAK).cy);
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(DisplayScaleTest, WindowAndLabelsAreTheLayoutScaledToTheDpi) {
   SCOPED_TRACE(testing::Message() << dpi_ << " DPI");
   expectLayout(*window_, *layout_);
   const Rect outer = windowRect(window_->handle());
-  const int growth = childRect(window_->label(Label::标签1)).height - layout_->help.height;
+  const int growth = childRect(window_->label(Label::Help)).height - layout_->help.height;
   EXPECT_EQ(outer, (Rect{layout_->window.left, layout_->window.top, layout_->window.width,
                          layout_->window.height + growth}));
   if (dpi_ == 96) {
@@ -251,9 +251,9 @@ TEST_F(DisplayScaleTest, DpiChangeTakesTheSuggestedRectangleAndLaysTheLabelsOutA
   for (size_t i = 0; i < kLabelRows.size(); ++i) {
     initialLabels[i] = childRect(window_->label(kLabelRows[i].label));
   }
-  const LOGFONTW initialFont = fontOf(window_->label(Label::标签1));
+  const LOGFONTW initialFont = fontOf(window_->label(Label::Help));
 
-  HFONT previousFont = fontHandleOf(window_->label(Label::标签1));
+  HFONT previousFont = fontHandleOf(window_->label(Label::Help));
   for (const ScaledLayout& target : kLayouts) {
     if (target.dpi == dpi_) continue;
     SCOPED_TRACE(testing::Message() << dpi_ << " DPI moved to " << target.dpi);
@@ -273,7 +273,7 @@ TEST_F(DisplayScaleTest, DpiChangeTakesTheSuggestedRectangleAndLaysTheLabelsOutA
     }
     expectTextsFit(*window_);
     EXPECT_EQ(GetObjectType(previousFont), 0u) << "the font of the old DPI was not deleted";
-    previousFont = fontHandleOf(window_->label(Label::标签1));
+    previousFont = fontHandleOf(window_->label(Label::Help));
   }
 
   RECT back = {layout_->window.left, layout_->window.top,
@@ -283,7 +283,7 @@ TEST_F(DisplayScaleTest, DpiChangeTakesTheSuggestedRectangleAndLaysTheLabelsOutA
   for (size_t i = 0; i < kLabelRows.size(); ++i) {
     EXPECT_EQ(childRect(window_->label(kLabelRows[i].label)), initialLabels[i]) << "label " << i;
   }
-  EXPECT_EQ(fontOf(window_->label(Label::标签1)).lfHeight, initialFont.lfHeight);
+  EXPECT_EQ(fontOf(window_->label(Label::Help)).lfHeight, initialFont.lfHeight);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ std::wstring passStatus(int number, int count) {
          expected("results_found") + std::to_wstring(count);
 }
 
-// What 标签4 reads with the keys of these rows (0 for Alt+1 .. 3 for
+// What the working keys label reads with the keys of these rows (0 for Alt+1 .. 3 for
 // Ctrl+Alt+N) working and the others held elsewhere.
 std::wstring expectedHotkeyLine(std::initializer_list<int> working) {
   const char* const names[] = {"hotkey_name_1", "hotkey_name_2", "hotkey_name_3", "hotkey_name_new"};
@@ -198,19 +198,19 @@ TEST_F(MainWindowTest, WindowAndLabelsSitWhereTheLayoutPutsThem) {
 }
 
 TEST_F(MainWindowTest, LabelsShowTheHelpTextAndTheInitialStatus) {
-  EXPECT_EQ(windowText(label(Label::标签1)), expected("help"));
-  EXPECT_EQ(windowText(label(Label::标签1)), fromGbk(texts::kHelpText));
-  EXPECT_EQ(windowText(label(Label::标签2)), expected("not_running"));
-  EXPECT_EQ(windowText(label(Label::标签2)), fromGbk(texts::kGameNotRunning));
-  EXPECT_EQ(windowText(label(Label::标签3)), L"");
-  EXPECT_EQ(windowText(label(Label::标签4)), L"") << "before the hotkeys are registered";
+  EXPECT_EQ(windowText(label(Label::Help)), expected("help"));
+  EXPECT_EQ(windowText(label(Label::Help)), fromGbk(texts::kHelpText));
+  EXPECT_EQ(windowText(label(Label::Status)), expected("not_running"));
+  EXPECT_EQ(windowText(label(Label::Status)), fromGbk(texts::kGameNotRunning));
+  EXPECT_EQ(windowText(label(Label::HotkeyTarget)), L"");
+  EXPECT_EQ(windowText(label(Label::WorkingKeys)), L"") << "before the hotkeys are registered";
 }
 
 TEST_F(MainWindowTest, ShowStatusReplacesTheWholeStatusLine) {
   window_->showStatus(texts::kGameNotRunningOnHotkey);
   window_->showStatus(texts::kNitroLocked);
-  EXPECT_EQ(windowText(label(Label::标签2)), expected("locked"));
-  EXPECT_EQ(windowText(label(Label::标签1)), expected("help"));
+  EXPECT_EQ(windowText(label(Label::Status)), expected("locked"));
+  EXPECT_EQ(windowText(label(Label::Help)), expected("help"));
 }
 
 TEST_F(MainWindowTest, StatusLineIsRedAndHelpTextBlack) {
@@ -220,8 +220,8 @@ TEST_F(MainWindowTest, StatusLineIsRedAndHelpTextBlack) {
     COLORREF color;
   };
   const Case cases[] = {
-      {"标签1", Label::标签1, RGB(0, 0, 0)},
-      {"标签2", Label::标签2, RGB(255, 0, 0)},
+      {"the help label", Label::Help, RGB(0, 0, 0)},
+      {"the status label", Label::Status, RGB(255, 0, 0)},
   };
   const HDC dc = CreateCompatibleDC(nullptr);
   for (const Case& c : cases) {
@@ -235,10 +235,10 @@ TEST_F(MainWindowTest, StatusLineIsRedAndHelpTextBlack) {
 
   // And as drawn on the display: red glyphs in the status line only.
   RedrawWindow(window_->handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  EXPECT_GT(countPixels(label(Label::标签2), isRed), 50);
-  EXPECT_EQ(countPixels(label(Label::标签2), isDark), 0);
-  EXPECT_GT(countPixels(label(Label::标签1), isDark), 500);
-  EXPECT_EQ(countPixels(label(Label::标签1), isRed), 0);
+  EXPECT_GT(countPixels(label(Label::Status), isRed), 50);
+  EXPECT_EQ(countPixels(label(Label::Status), isDark), 0);
+  EXPECT_GT(countPixels(label(Label::Help), isDark), 500);
+  EXPECT_EQ(countPixels(label(Label::Help), isRed), 0);
 }
 
 TEST_F(MainWindowTest, LabelsUseTheSystemMessageFont) {
@@ -256,17 +256,17 @@ TEST_F(MainWindowTest, LabelsUseTheSystemMessageFont) {
 }
 
 TEST_F(MainWindowTest, DetectionTimerRunsFromCreationAndTheLockTimerOnlyWhenStarted) {
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟1), kTickTimeoutMs))
-      << "no 时钟1 tick within " << kTickTimeoutMs << " ms of creation";
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::Detection), kTickTimeoutMs))
+      << "no detection timer tick within " << kTickTimeoutMs << " ms of creation";
   // A timer that does not exist cannot be killed.
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟2))) << "时钟2 runs before the lock";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::Lock))) << "the lock timer runs before the lock";
 
-  window_->setTimerPeriod(Timer::时钟2, 300);
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟2), kTickTimeoutMs));
-  window_->setTimerPeriod(Timer::时钟2, 0);
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟2))) << "时钟2 still runs after period 0";
-  window_->setTimerPeriod(Timer::时钟1, 0);
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟1))) << "时钟1 still runs after period 0";
+  window_->setTimerPeriod(Timer::Lock, 300);
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::Lock), kTickTimeoutMs));
+  window_->setTimerPeriod(Timer::Lock, 0);
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::Lock))) << "the lock timer still runs after period 0";
+  window_->setTimerPeriod(Timer::Detection, 0);
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::Detection))) << "the detection timer still runs after period 0";
 }
 
 TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState) {
@@ -279,8 +279,8 @@ TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState
   }
   EXPECT_EQ(state_.scanLength, kScanLength);
   EXPECT_EQ(state_.firstPassPending, 1);
-  EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 1, 2, 3}));
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟3))) << "时钟3 runs with every key held";
+  EXPECT_EQ(windowText(label(Label::WorkingKeys)), expectedHotkeyLine({0, 1, 2, 3}));
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::HotkeyRetry))) << "the hotkey retry timer runs with every key held";
   // Held by this window, so nobody else can take them.
   {
     HotkeyHolder other;
@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
 }
 
 // Alt+1 and Alt+3 held elsewhere: only the first failure is shown, once the
-// state is initialised (so that detection runs behind the box), 标签4 says
+// state is initialised (so that detection runs behind the box), the working keys label says
 // which keys work, and Alt+2 still works.
 TEST_F(MainWindowTest, FirstFailedHotkeyIsShownOnceTheStateIsInitialised) {
   int32_t scanLengthDuringBox = -1;
@@ -316,7 +316,7 @@ TEST_F(MainWindowTest, FirstFailedHotkeyIsShownOnceTheStateIsInitialised) {
   ASSERT_TRUE(holder.hold(3, MOD_ALT, 0x33));
   boxes = startUp(0, [&] {
     scanLengthDuringBox = state_.scanLength;
-    lineDuringBox = windowText(label(Label::标签4));
+    lineDuringBox = windowText(label(Label::WorkingKeys));
   });
 
   EXPECT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_1")});
@@ -330,36 +330,36 @@ TEST_F(MainWindowTest, FirstFailedHotkeyIsShownOnceTheStateIsInitialised) {
   EXPECT_EQ(state_.scanLength, kScanLength);
 }
 
-// A key another program held at start is tried again on 时钟3 and works once
-// it is given back; 标签4 follows, and 时钟3 stops once every key is held.
+// A key another program held at start is tried again on the hotkey retry timer and works once
+// it is given back; the working keys label follows, and the hotkey retry timer stops once every key is held.
 TEST_F(MainWindowTest, HotkeyGivenBackIsRegisteredAndWorks) {
   HotkeyHolder holder;
   ASSERT_TRUE(holder.hold(2, MOD_ALT, 0x32));
   ASSERT_TRUE(holder.hold(4, MOD_CONTROL | MOD_ALT, 'N'));
   ASSERT_EQ(startUp(0), std::vector<std::wstring>{expected("hotkey_failed_2")});
   EXPECT_EQ(state_.hotkeyId2, 0);
-  EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 2}));
+  EXPECT_EQ(windowText(label(Label::WorkingKeys)), expectedHotkeyLine({0, 2}));
 
   // Still held: the retries change nothing.
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟3), kTickTimeoutMs));
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::HotkeyRetry), kTickTimeoutMs));
   EXPECT_EQ(state_.hotkeyId2, 0);
 
   holder.release(2);
   EXPECT_TRUE(pumpUntil([&] { return state_.hotkeyId2 != 0; }, kTickTimeoutMs)) << "Alt+2 not taken back";
-  EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 1, 2}));
+  EXPECT_EQ(windowText(label(Label::WorkingKeys)), expectedHotkeyLine({0, 1, 2}));
   {
     HotkeyHolder other;
     EXPECT_FALSE(other.hold(77, MOD_ALT, 0x32)) << "the window does not hold Alt+2";
   }
   // Its press reaches the engine: before the game, the not-running text.
   press(window_->handle(), state_.hotkeyId2);
-  EXPECT_TRUE(pumpUntil([&] { return windowText(label(Label::标签2)) == expected("not_running_on_hotkey"); },
+  EXPECT_TRUE(pumpUntil([&] { return windowText(label(Label::Status)) == expected("not_running_on_hotkey"); },
                         kTickTimeoutMs));
 
   holder.release(4);
   EXPECT_TRUE(pumpUntil([&] { return state_.hotkeyIdNewSearch != 0; }, kTickTimeoutMs));
-  EXPECT_EQ(windowText(label(Label::标签4)), expectedHotkeyLine({0, 1, 2, 3}));
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟3))) << "时钟3 still runs";
+  EXPECT_EQ(windowText(label(Label::WorkingKeys)), expectedHotkeyLine({0, 1, 2, 3}));
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::HotkeyRetry))) << "the hotkey retry timer still runs";
   EXPECT_EQ(state_.hotkeyId1, kHotkeyRows[0].id) << "a retry leaves the keys it held alone";
 }
 
@@ -414,7 +414,7 @@ class MainWindowWithGameTest : public MainWindowTest {
     MainWindowTest::SetUp();
   }
 
-  bool statusIs(const std::wstring& text) const { return windowText(label(Label::标签2)) == text; }
+  bool statusIs(const std::wstring& text) const { return windowText(label(Label::Status)) == text; }
 
   // The stand-in's 3 that a search is to end on, one of five in the range.
   // Alt+3 finds those five and the range's two 2s (a count used just before
@@ -440,11 +440,11 @@ class MainWindowWithGameTest : public MainWindowTest {
 TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
   ASSERT_TRUE(startUp(0).empty());
   EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs))
-      << "status after " << kTickTimeoutMs << " ms: " << testing::PrintToString(windowText(label(Label::标签2)));
+      << "status after " << kTickTimeoutMs << " ms: " << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.exeName, "nfs.dat");
   EXPECT_NE(state_.gameProcess.startTime, 0u);
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟1))) << "时钟1 still runs";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::Detection))) << "the detection timer still runs";
 }
 
 // A game already running while the failure box is open is found behind it:
@@ -459,7 +459,7 @@ TEST_F(MainWindowWithGameTest, GameRunningDuringTheFailureBoxIsFoundBehindIt) {
     // Held open for several detection periods, watched from the watcher's
     // thread while it is open.
     boxes = startUp(0, [&] {
-      const HWND status = label(Label::标签2);
+      const HWND status = label(Label::Status);
       foundBehindTheBox = pumpUntil([&] { return windowText(status) == expected("running"); },
                                     kTickTimeoutMs);
       statusBehindTheBox = windowText(status);
@@ -483,7 +483,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   // Alt+3: the stand-in holds 3 at five scanned addresses, 2 at two.
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs))
-      << testing::PrintToString(windowText(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::Status)));
   ASSERT_EQ(played_.size(), 2u);
   EXPECT_EQ(played_[1], blockOf(Cue::PassDoneCue));
 
@@ -491,14 +491,14 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   lowerEveryCountButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
-      << testing::PrintToString(windowText(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
   // One block: the pass's chime and the lock's cue, neither cut off.
   ASSERT_EQ(played_.size(), 3u);
   EXPECT_FALSE(played_[2].empty());
   EXPECT_EQ(played_[2], lockingPressBlock());
 
-  // The game spends one nitro; 时钟2 puts 3 back.
+  // The game spends one nitro; the lock timer puts 3 back.
   {
     const GameHandle handle = memory_.openGame(state_.gameProcess);
     memory_.writeByte(handle, static_cast<int32_t>(kCounter), 2);
@@ -522,11 +522,11 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   ASSERT_TRUE(startUp(0).empty());
   const HWND window = window_->handle();
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("no_access")); }, kTickTimeoutMs))
-      << testing::PrintToString(windowText(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(game_.pid()));
   EXPECT_NE(processes_.heldGame(), nullptr);
-  EXPECT_FALSE(KillTimer(window, timerId(Timer::时钟1))) << "时钟1 still runs";
+  EXPECT_FALSE(KillTimer(window, timerId(Timer::Detection))) << "the detection timer still runs";
   ASSERT_TRUE(pumpUntilPlayed(1));
   EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
 
@@ -558,7 +558,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
     ASSERT_TRUE(pumpUntilPlayed(before + 1));
     EXPECT_EQ(played_.size(), before + 1);
     EXPECT_EQ(lastPlayed(), step.sound);
-    EXPECT_TRUE(statusIs(step.status)) << testing::PrintToString(windowText(label(Label::标签2)));
+    EXPECT_TRUE(statusIs(step.status)) << testing::PrintToString(windowText(label(Label::Status)));
     EXPECT_EQ(state_.candidates.size(), step.candidates);
     EXPECT_EQ(state_.firstPassPending, step.firstPassPending);
   }
@@ -568,7 +568,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   lowerEveryCountButTheCounter();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
-      << testing::PrintToString(windowText(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
   EXPECT_EQ(lastPlayed(), lockingPressBlock());
 }
@@ -611,8 +611,8 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
       ASSERT_TRUE(game_.unmapPage(c.address));
     }
     ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("address_lost")); }, kTickTimeoutMs))
-        << testing::PrintToString(windowText(label(Label::标签2)));
-    EXPECT_FALSE(KillTimer(window, timerId(Timer::时钟2))) << "时钟2 still runs";
+        << testing::PrintToString(windowText(label(Label::Status)));
+    EXPECT_FALSE(KillTimer(window, timerId(Timer::Lock))) << "the lock timer still runs";
     EXPECT_TRUE(state_.candidates.empty());
     EXPECT_EQ(state_.firstPassPending, 1);
     pumpUntil([] { return false; }, kQuietMs);
@@ -626,7 +626,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
 
     press(window, state_.hotkeyId3);
     ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, c.foundAfter)); }, kTickTimeoutMs))
-        << testing::PrintToString(windowText(label(Label::标签2)));
+        << testing::PrintToString(windowText(label(Label::Status)));
     EXPECT_EQ(state_.firstPassPending, 0);
     EXPECT_EQ(lastPlayed(), blockOf(Cue::PassDoneCue));
   }
@@ -647,7 +647,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs));
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs))
-      << testing::PrintToString(windowText(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_TRUE(state_.candidates.empty());
   EXPECT_EQ(state_.candidateCount, 0);
   EXPECT_EQ(state_.firstPassPending, 1);
@@ -665,7 +665,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
 
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
-  EXPECT_FALSE(KillTimer(window, timerId(Timer::时钟2))) << "时钟2 still runs";
+  EXPECT_FALSE(KillTimer(window, timerId(Timer::Lock))) << "the lock timer still runs";
   EXPECT_TRUE(state_.candidates.empty());
   EXPECT_EQ(lastPlayed(), blockOf(Cue::PassDoneCue));
   ASSERT_TRUE(game_.putByte(kCounter, 0));
@@ -676,7 +676,7 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   // the stand-in's three 1s (its lowered 2s and 3s and the counter hold 0).
   press(window, state_.hotkeyId2);
   EXPECT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 3)); }, kTickTimeoutMs))
-      << testing::PrintToString(windowText(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::Status)));
 }
 
 TEST_F(MainWindowWithGameTest, HotkeyMessageWithAnUnknownIdentifierChangesNothing) {
@@ -729,24 +729,24 @@ TEST_F(MainWindowWithGameTest, GameExitUnderTheLockIsAnsweredAndTheNextStartFoun
   ASSERT_TRUE(runLoopUntilTheExitIsAnswered(*window_, processes_, 5000, elapsedMs))
       << "the loop did not answer the game's exit within 5 s";
   std::printf("game's exit answered by the message loop %llu ms after it ended\n", elapsedMs);
-  EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(processes_.heldGame(), nullptr) << "the game's handle is released";
   EXPECT_EQ(state_.gameFound, 0);
   EXPECT_TRUE(state_.candidates.empty());
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::时钟2))) << "时钟2 still runs after the exit";
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟1), kTickTimeoutMs))
-      << "时钟1 does not tick again after the exit";
+  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::Lock))) << "the lock timer still runs after the exit";
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::Detection), kTickTimeoutMs))
+      << "the detection timer does not tick again after the exit";
 
   StandInProcess next;
   ASSERT_EQ(next.failure(), "");
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs))
-      << testing::PrintToString(windowText(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(next.pid()));
   // A first pass on the new process: the stand-in holds 3 at five addresses,
   // 2 at two.
   press(window_->handle(), state_.hotkeyId3);
   EXPECT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs))
-      << testing::PrintToString(windowText(label(Label::标签2)));
+      << testing::PrintToString(windowText(label(Label::Status)));
 }
 
 // A game that exits while the failure box is open is never claimed to run.
@@ -761,9 +761,9 @@ TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
   ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
   ASSERT_TRUE(stopped);
   EXPECT_FALSE(pumpUntil([&] { return state_.gameFound == 1; }, 1500));
-  EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::标签2)));
+  EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(processes_.heldGame(), nullptr);
-  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::时钟1), kTickTimeoutMs));
+  EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::Detection), kTickTimeoutMs));
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone)
   onLockTick(state, ui, memory);
   EXPECT_EQ(successor->reportedByte(kLocked), 2);
   // To the lock it is a game it cannot open: it stops, keeping the address.
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 时钟2 0", statusCall("no_access"),
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0", statusCall("no_access"),
                                                 "cue FailedCue"}));
   EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(kLocked)});
 }

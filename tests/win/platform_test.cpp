@@ -540,10 +540,10 @@ TEST_F(EngineOverStandInTest, NoReadIsAskedOfNoAccessOrGuardPages) {
 }
 
 // What a tick that could not open the game tells and keeps: the no-access
-// status and the failure cue, 时钟2 stopped, the address kept.
+// status and the failure cue, the lock timer stopped, the address kept.
 void expectLockStoppedKeepingItsAddress(const RecordingUi& ui, const TrainerState& state,
                                         uint32_t locked) {
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 时钟2 0", statusCall("no_access"),
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0", statusCall("no_access"),
                                                 "cue FailedCue"}));
   EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(locked)});
 }
@@ -626,7 +626,7 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
       continue;
     }
     EXPECT_EQ(standIn_.reportedByte(c.address), c.before);
-    EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 时钟2 0", statusCall("address_lost"),
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0", statusCall("address_lost"),
                                                   "cue FailedCue"}));
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.candidateCount, 0);
@@ -646,12 +646,12 @@ TEST_F(EngineOverStandInTest, DetectionHoldsAGameThatDeniesAccessAndPassesWaitFo
   struct Case {
     const char* access;
     const char* sddl;
-    std::vector<std::string> calls;  // 时钟1 stops, the status, a cue where access is denied
+    std::vector<std::string> calls;  // the detection timer stops, the status, a cue where access is denied
   };
   const Case cases[] = {
       {"denied", stand_in::kListOnlyAccess,
-       {"timer 时钟1 0", statusCall("no_access"), "cue FailedCue"}},
-      {"granted", stand_in::kFullAccess, {"timer 时钟1 0", statusCall("running")}},
+       {"timer Detection 0", statusCall("no_access"), "cue FailedCue"}},
+      {"granted", stand_in::kFullAccess, {"timer Detection 0", statusCall("running")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.access);
