@@ -14,10 +14,11 @@ namespace {
 // few unneeded pages costs less than another read call.
 constexpr uint32_t kMergeGap = 4 * kPageSize;
 
-// Largest read of the narrowing. Its pages were all read by the first pass,
-// so a failure partway through, the case that makes long reads costly, is
-// rarer than there; fewer calls matter more.
-constexpr uint32_t kNarrowBlockSize = 2 * kBlockSize;
+// Largest read of the narrowing and the watch: as large as the first pass's
+// reads of memory held readable, so that a region costs one call here too.
+// Their pages were all read by the first pass and are held readable, so a
+// failure partway through, the case that makes long reads costly, is rare.
+constexpr uint32_t kNarrowBlockSize = kLargestRead;
 
 // Room made for the first pass's results before it starts, as a share of the
 // bytes it reads: more than game data usually yields for one value, so the
@@ -41,15 +42,34 @@ std::vector<AddressRange> candidatePageSpans(const CandidateList& candidates) {
   return spans;
 }
 
+AddressRange scannedWindow(const TrainerState& state) {
+  return {kFirstScannedAddress,
+          kFirstScannedAddress + static_cast<uint32_t>(std::max(state.scanLength, 0))};
+}
+
+// The kept map of the game's layout, built first where it describes another
+// game or window, or none.
+RegionMap& keptRegionMap(TrainerState& state, const ScopedGameHandle& game) {
+  if (!state.regionMap.describes(state.gameProcess, scannedWindow(state))) {
+    state.regionMap.rebuild(game, state.gameProcess, scannedWindow(state));
+  }
+  return state.regionMap;
+}
+
+// How the sweep asks about the layout before its reads.
+enum class MapRefresh { None, Slice };
+
 // Reads every candidate once and keeps those whose read succeeded, whose
 // history still fits a nitro count and that keep(history) takes; each
-// survivor's history gains the value read. Only pages reported readable are
-// read (asked region by region, so a page that has become a guard page since
-// is left alone); a candidate on any other page is dropped. False when the
-// game cannot be opened: every candidate stays, and since any move may happen
-// while nothing is read, its next read is held only to the range of a count.
+// survivor's history gains the value read. Only pages the kept map holds
+// readable are read (a watch tick first asks about its slice of the window);
+// a candidate on any other page is dropped. A read that fails there shows
+// the map is stale: that stretch is asked about again, so no later read goes
+// where it no longer may. False when the game cannot be opened: every
+// candidate stays, and since any move may happen while nothing is read, its
+// next read is held only to the range of a count.
 template <class Keep>
-bool sweepCandidates(TrainerState& state, GameMemory& memory, Keep keep) {
+bool sweepCandidates(TrainerState& state, GameMemory& memory, MapRefresh refresh, Keep keep) {
   ScopedGameHandle game(memory, state.gameProcess);
   if (!game.isOpen()) {
     forgetLastValue(state.sharedHistory);
@@ -91,13 +111,16 @@ bool sweepCandidates(TrainerState& state, GameMemory& memory, Keep keep) {
     next = to;
     kept = static_cast<size_t>(out - candidates.data());
   };
-  ReadableRegions regions(game);
+  RegionMap& map = keptRegionMap(state, game);
+  if (refresh == MapRefresh::Slice) map.refreshSlice(game, kRegionQueriesPerTick);
   std::vector<AddressRange> parts;
-  for (const AddressRange& span : candidatePageSpans(candidates)) {
-    regions.readableParts(span, parts);
-  }
+  for (const AddressRange& span : candidatePageSpans(candidates)) map.readableParts(span, parts);
   BlockReader reader(game, kNarrowBlockSize);
-  for (const AddressRange& part : parts) reader.read(part, kNarrowBlockSize, sweep);
+  std::vector<AddressRange> stale;
+  for (const AddressRange& part : parts) {
+    if (!reader.readReportedReadable(part, sweep)) stale.push_back(part);
+  }
+  for (const AddressRange& part : stale) map.reask(game, part);
   state.candidateCount -= static_cast<int32_t>(candidates.size() - kept);
   candidates.resize(kept);
   history.resize(kept);
@@ -110,10 +133,12 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   ScopedGameHandle game(memory, state.gameProcess);
   if (!game.isOpen()) return false;
   if (state.scanLength <= 0) return true;
-  const AddressRange scanned{kFirstScannedAddress,
-                             kFirstScannedAddress + static_cast<uint32_t>(state.scanLength)};
+  const AddressRange scanned = scannedWindow(state);
 
-  const std::vector<CommittedRange> ranges = committedRanges(game, scanned);
+  // Asked about afresh: memory the game committed since the map was last
+  // asked may hold the nitro, and a search starts from what this pass sees.
+  state.regionMap.rebuild(game, state.gameProcess, scanned);
+  const std::vector<CommittedRange> ranges = state.regionMap.committedRanges(scanned);
   size_t bytes = 0;
   size_t largestRead = kBlockSize;
   for (const CommittedRange& committed : ranges) {
@@ -164,7 +189,7 @@ bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   // player to see when he made that report: no late report reaches past it.
   const uint8_t lateReads = static_cast<uint8_t>(
       std::min<int32_t>(kLateReportReads, state.readsSincePress));
-  if (!sweepCandidates(state, memory, [n, lateReads](const CandidateHistory& read) {
+  if (!sweepCandidates(state, memory, MapRefresh::None, [n, lateReads](const CandidateHistory& read) {
         return fitsReport(read, n, lateReads);
       })) {
     return false;
@@ -174,5 +199,6 @@ bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n) {
 }
 
 bool watchPass(TrainerState& state, GameMemory& memory) {
-  return sweepCandidates(state, memory, [](const CandidateHistory&) { return true; });
+  return sweepCandidates(state, memory, MapRefresh::Slice,
+                         [](const CandidateHistory&) { return true; });
 }
