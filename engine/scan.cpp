@@ -1,6 +1,8 @@
 #include "engine/scan.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "engine/byte_match.h"
@@ -42,6 +44,46 @@ std::vector<AddressRange> candidatePageSpans(const CandidateList& candidates) {
   return spans;
 }
 
+// What recordRead and keep make of one history and one value read.
+struct RuleOutcome {
+  CandidateHistory history;
+  bool survives = false;
+};
+
+// The rules' outcome for a history and a value, remembered for the value's
+// last history: most candidates of a sweep share their history with many
+// others (a first pass gives all one, and a still byte's stays like that of
+// every other still byte of its value), so most outcomes are found here, by
+// one compare, instead of by the rules' branches, which follow the bytes
+// read and so cannot be predicted. The rules are functions of the history
+// and the value alone, so a remembered outcome is the one they would give.
+template <class Keep>
+class RuleOutcomes {
+ public:
+  explicit RuleOutcomes(const Keep& keep) : keep_(keep) {}
+
+  const RuleOutcome& of(const CandidateHistory& history, uint8_t value) {
+    Entry& entry = entries_[value];
+    // Equal bytes are equal histories; unequal ones only cost a new outcome.
+    if (!entry.filled || std::memcmp(&entry.history, &history, sizeof history) != 0) {
+      entry.history = history;
+      entry.outcome.history = history;
+      entry.outcome.survives = recordRead(entry.outcome.history, value) && keep_(entry.outcome.history);
+      entry.filled = true;
+    }
+    return entry.outcome;
+  }
+
+ private:
+  struct Entry {
+    CandidateHistory history;
+    RuleOutcome outcome;
+    bool filled = false;
+  };
+  const Keep& keep_;
+  std::array<Entry, 256> entries_{};
+};
+
 AddressRange scannedWindow(const TrainerState& state) {
   return {kFirstScannedAddress,
           kFirstScannedAddress + static_cast<uint32_t>(std::max(state.scanLength, 0))};
@@ -81,6 +123,7 @@ bool sweepCandidates(TrainerState& state, GameMemory& memory, MapRefresh refresh
   if (candidates.empty()) return true;
   if (history.size() != candidates.size()) history.assign(candidates.size(), state.sharedHistory);
 
+  RuleOutcomes<Keep> outcomes(keep);
   // Survivors are moved down in place; they keep their order, and the slot
   // written never lies above the one read.
   size_t kept = 0;
@@ -100,13 +143,12 @@ bool sweepCandidates(TrainerState& state, GameMemory& memory, MapRefresh refresh
     CandidateHistory* outSeen = history.data() + kept;
     while (in != stop) {
       const int32_t candidate = *in++;
-      CandidateHistory read = *seen++;
-      const bool survives =
-          recordRead(read, bytes[static_cast<uint32_t>(candidate) - address]) && keep(read);
+      const CandidateHistory& read = *seen++;
+      const RuleOutcome& outcome = outcomes.of(read, bytes[static_cast<uint32_t>(candidate) - address]);
       *out = candidate;
-      *outSeen = read;
-      out += survives;
-      outSeen += survives;
+      *outSeen = outcome.history;
+      out += outcome.survives;
+      outSeen += outcome.survives;
     }
     next = to;
     kept = static_cast<size_t>(out - candidates.data());
