@@ -8,7 +8,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,6 +66,11 @@ class BlockReader {
  public:
   // bufferSize: the largest read expected; a larger one makes room for itself.
   BlockReader(const ScopedGameHandle& game, size_t bufferSize);
+  // Reads into keptBuffer, which grows to the largest read and is kept by the
+  // caller from one pass to the next: a page of the buffer that a read fills
+  // for the first time costs more than the copy itself (under Wine the
+  // wineserver's side takes the page fault), so warm pages are reused.
+  BlockReader(const ScopedGameHandle& game, std::vector<uint8_t>& keptBuffer);
 
   // Reports every readable byte of range to visit, in ascending order, from
   // reads of at most blockSize bytes (a multiple of kPageSize). A read that
@@ -85,7 +89,8 @@ class BlockReader {
   size_t readSpan(uint32_t address, uint32_t end, const PieceVisitor& visit);
 
   const ScopedGameHandle& game_;
-  size_t bufferSize_;
-  // Every read overwrites what it reports, so the buffer starts unfilled.
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::vector<uint8_t> ownBuffer_;
+  // Grown by resizing, which fills the new pages here, in this process,
+  // before any read does.
+  std::vector<uint8_t>& buffer_;
 };

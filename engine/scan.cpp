@@ -157,7 +157,12 @@ bool sweepCandidates(TrainerState& state, GameMemory& memory, MapRefresh refresh
   if (refresh == MapRefresh::Slice) map.refreshSlice(game, kRegionQueriesPerTick);
   std::vector<AddressRange> parts;
   for (const AddressRange& span : candidatePageSpans(candidates)) map.readableParts(span, parts);
-  BlockReader reader(game, kNarrowBlockSize);
+  size_t largestRead = 0;
+  for (const AddressRange& part : parts) {
+    largestRead = std::max<size_t>(largestRead, std::min(part.end - part.begin, kNarrowBlockSize));
+  }
+  if (state.readBuffer.size() < largestRead) state.readBuffer.resize(largestRead);
+  BlockReader reader(game, state.readBuffer);
   std::vector<AddressRange> stale;
   for (const AddressRange& part : parts) {
     if (!reader.readReportedReadable(part, sweep)) stale.push_back(part);
@@ -193,7 +198,9 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   const size_t before = state.candidates.size();
   state.candidates.reserve(before + bytes / kBytesPerReservedCandidate);
 
-  BlockReader reader(game, largestRead);
+  // Made once to its full size: grown read by read, it would be copied each time.
+  if (state.readBuffer.size() < largestRead) state.readBuffer.resize(largestRead);
+  BlockReader reader(game, state.readBuffer);
   const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
     appendMatches(read, size, lowestFirstFind(n), n, address, state.candidates);
   };

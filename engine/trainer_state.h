@@ -154,4 +154,7 @@ struct TrainerState {
   // system, kept so that a pass or a watch tick need not ask about every
   // region (region_map.h says how it is kept true).
   RegionMap regionMap;
+  // What the passes and the watch read the game's memory into, kept from one
+  // to the next (BlockReader).
+  std::vector<uint8_t> readBuffer;
 };
