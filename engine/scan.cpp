@@ -5,6 +5,7 @@
 
 #include "engine/byte_match.h"
 #include "engine/readable_memory.h"
+#include "engine/recent_past.h"
 #include "engine/scan_search.h"
 #include "engine/scoped_game_handle.h"
 
@@ -104,32 +105,34 @@ bool sweepCandidates(TrainerState& state, GameMemory& memory, Keep keep) {
   return true;
 }
 
-}  // namespace
-
-bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
-  ScopedGameHandle game(memory, state.gameProcess);
-  if (!game.isOpen()) return false;
-  if (state.scanLength <= 0) return true;
-  const AddressRange scanned{kFirstScannedAddress,
-                             kFirstScannedAddress + static_cast<uint32_t>(state.scanLength)};
-
-  const std::vector<CommittedRange> ranges = committedRanges(game, scanned);
-  size_t bytes = 0;
+// The scanned range's committed parts, and what reading them takes.
+struct ScannedLayout {
+  std::vector<CommittedRange> ranges;
+  size_t bytes = 0;            // committed bytes, readable or not
   size_t largestRead = kBlockSize;
-  for (const CommittedRange& committed : ranges) {
+};
+
+AddressRange scannedRange(const TrainerState& state) {
+  return {kFirstScannedAddress, kFirstScannedAddress + static_cast<uint32_t>(state.scanLength)};
+}
+
+ScannedLayout scannedLayout(const ScopedGameHandle& game, AddressRange scanned) {
+  ScannedLayout layout;
+  layout.ranges = committedRanges(game, scanned);
+  for (const CommittedRange& committed : layout.ranges) {
     const size_t size = committed.range.end - committed.range.begin;
-    bytes += size;
+    layout.bytes += size;
     if (committed.reportedReadable) {
-      largestRead = std::max(largestRead, std::min<size_t>(size, kLargestRead));
+      layout.largestRead = std::max(layout.largestRead, std::min<size_t>(size, kLargestRead));
     }
   }
-  const size_t before = state.candidates.size();
-  state.candidates.reserve(before + bytes / kBytesPerReservedCandidate);
+  return layout;
+}
 
-  BlockReader reader(game, largestRead);
-  const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
-    appendMatches(read, size, lowestFirstFind(n), n, address, state.candidates);
-  };
+// Reads every part of the scanned range reported readable, in ascending order.
+void readScanned(const ScopedGameHandle& game, const ScannedLayout& layout,
+                 const PieceVisitor& visit) {
+  BlockReader reader(game, layout.largestRead);
   // Memory not reported readable is left alone: on Windows its reads fail,
   // and a read that touches a guard page takes the guard off, which the game
   // may need (thread stacks grow through guard pages). Once memory reported
@@ -138,14 +141,48 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   // the system's back, and more of it may be, where each failed large read
   // costs milliseconds.
   bool trustReports = true;
-  for (const CommittedRange& committed : ranges) {
+  for (const CommittedRange& committed : layout.ranges) {
     if (!committed.reportedReadable) continue;
     if (trustReports) {
-      trustReports = reader.readReportedReadable(committed.range, compare);
+      trustReports = reader.readReportedReadable(committed.range, visit);
     } else {
-      reader.read(committed.range, kBlockSize, compare);
+      reader.read(committed.range, kBlockSize, visit);
     }
   }
+}
+
+// Of the finds appended to found from position `from` on, all in the piece
+// read from address, keeps those the recent past allows for a report of n
+// (RecentPast::keeps), in order.
+void keepWhatTheRecentPastAllows(const RecentPast& past, uint32_t scannedBegin, uint32_t address,
+                                 const uint8_t* read, uint8_t n, CandidateList& found,
+                                 size_t from) {
+  size_t kept = from;
+  for (size_t i = from; i < found.size(); ++i) {
+    const uint32_t at = static_cast<uint32_t>(found[i]);
+    if (past.keeps(at - scannedBegin, read[at - address], n)) found[kept++] = found[i];
+  }
+  found.resize(kept);
+}
+
+}  // namespace
+
+bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
+  ScopedGameHandle game(memory, state.gameProcess);
+  if (!game.isOpen()) return false;
+  if (state.scanLength <= 0) return true;
+  const AddressRange scanned = scannedRange(state);
+  const ScannedLayout layout = scannedLayout(game, scanned);
+  const size_t before = state.candidates.size();
+  state.candidates.reserve(before + layout.bytes / kBytesPerReservedCandidate);
+
+  const RecentPast& past = state.recentPast;
+  const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
+    const size_t from = state.candidates.size();
+    appendMatches(read, size, lowestFirstFind(n), n, address, state.candidates);
+    keepWhatTheRecentPastAllows(past, scanned.begin, address, read, n, state.candidates, from);
+  };
+  readScanned(game, layout, compare);
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
   // One history stands for all finds (one each would cost the pass its
   // floor): the count read n, as reported. A find that read n - 1 is then
@@ -156,6 +193,29 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   state.candidateHistory.clear();
   state.sharedHistory = CandidateHistory{};
   recordRead(state.sharedHistory, n);
+  // From here on the candidates' histories say what the watch saw; a pass
+  // that found nothing leaves the next press a first pass, which still needs
+  // the recent past.
+  if (state.candidates.size() > before) state.recentPast.forget();
+  return true;
+}
+
+bool recentPastPass(TrainerState& state, GameMemory& memory) {
+  ScopedGameHandle game(memory, state.gameProcess);
+  RecentPast& past = state.recentPast;
+  if (!game.isOpen()) {
+    // Any number of moves may come while nothing is read: start again.
+    past.forget();
+    return false;
+  }
+  if (state.scanLength <= 0) return true;
+  const AddressRange scanned = scannedRange(state);
+  past.beginRead(static_cast<size_t>(state.scanLength));
+  readScanned(game, scannedLayout(game, scanned),
+              [&](uint32_t address, const uint8_t* bytes, size_t size) {
+                past.recordPiece(address - scanned.begin, bytes, size);
+              });
+  past.endRead();
   return true;
 }
 
