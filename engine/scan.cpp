@@ -7,6 +7,7 @@
 
 #include "engine/byte_match.h"
 #include "engine/readable_memory.h"
+#include "engine/recent_past.h"
 #include "engine/scan_search.h"
 #include "engine/scoped_game_handle.h"
 
@@ -84,7 +85,7 @@ class RuleOutcomes {
   std::array<Entry, 256> entries_{};
 };
 
-AddressRange scannedWindow(const TrainerState& state) {
+AddressRange scannedRange(const TrainerState& state) {
   return {kFirstScannedAddress,
           kFirstScannedAddress + static_cast<uint32_t>(std::max(state.scanLength, 0))};
 }
@@ -92,8 +93,8 @@ AddressRange scannedWindow(const TrainerState& state) {
 // The kept map of the game's layout, built first where it describes another
 // game or window, or none.
 RegionMap& keptRegionMap(TrainerState& state, const ScopedGameHandle& game) {
-  if (!state.regionMap.describes(state.gameProcess, scannedWindow(state))) {
-    state.regionMap.rebuild(game, state.gameProcess, scannedWindow(state));
+  if (!state.regionMap.describes(state.gameProcess, scannedRange(state))) {
+    state.regionMap.rebuild(game, state.gameProcess, scannedRange(state));
   }
   return state.regionMap;
 }
@@ -174,36 +175,34 @@ bool sweepCandidates(TrainerState& state, GameMemory& memory, MapRefresh refresh
   return true;
 }
 
-}  // namespace
-
-bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
-  ScopedGameHandle game(memory, state.gameProcess);
-  if (!game.isOpen()) return false;
-  if (state.scanLength <= 0) return true;
-  const AddressRange scanned = scannedWindow(state);
-
-  // Asked about afresh: memory the game committed since the map was last
-  // asked may hold the nitro, and a search starts from what this pass sees.
-  state.regionMap.rebuild(game, state.gameProcess, scanned);
-  const std::vector<CommittedRange> ranges = state.regionMap.committedRanges(scanned);
-  size_t bytes = 0;
+// The scanned range's committed parts, and what reading them takes.
+struct ScannedLayout {
+  std::vector<CommittedRange> ranges;
+  size_t bytes = 0;            // committed bytes, readable or not
   size_t largestRead = kBlockSize;
-  for (const CommittedRange& committed : ranges) {
+};
+
+ScannedLayout scannedLayout(const RegionMap& map, AddressRange scanned) {
+  ScannedLayout layout;
+  layout.ranges = map.committedRanges(scanned);
+  for (const CommittedRange& committed : layout.ranges) {
     const size_t size = committed.range.end - committed.range.begin;
-    bytes += size;
+    layout.bytes += size;
     if (committed.reportedReadable) {
-      largestRead = std::max(largestRead, std::min<size_t>(size, kLargestRead));
+      layout.largestRead = std::max(layout.largestRead, std::min<size_t>(size, kLargestRead));
     }
   }
-  const size_t before = state.candidates.size();
-  state.candidates.reserve(before + bytes / kBytesPerReservedCandidate);
+  return layout;
+}
 
+// Reads every part of the scanned range reported readable, in ascending
+// order, into the kept buffer; returns the parts whose read stopped short.
+std::vector<AddressRange> readScanned(const ScopedGameHandle& game, const ScannedLayout& layout,
+                                      std::vector<uint8_t>& buffer, const PieceVisitor& visit) {
   // Made once to its full size: grown read by read, it would be copied each time.
-  if (state.readBuffer.size() < largestRead) state.readBuffer.resize(largestRead);
-  BlockReader reader(game, state.readBuffer);
-  const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
-    appendMatches(read, size, lowestFirstFind(n), n, address, state.candidates);
-  };
+  if (buffer.size() < layout.largestRead) buffer.resize(layout.largestRead);
+  BlockReader reader(game, buffer);
+  std::vector<AddressRange> stoppedShort;
   // Memory not reported readable is left alone: on Windows its reads fail,
   // and a read that touches a guard page takes the guard off, which the game
   // may need (thread stacks grow through guard pages). Once memory reported
@@ -212,14 +211,53 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   // the system's back, and more of it may be, where each failed large read
   // costs milliseconds.
   bool trustReports = true;
-  for (const CommittedRange& committed : ranges) {
+  for (const CommittedRange& committed : layout.ranges) {
     if (!committed.reportedReadable) continue;
     if (trustReports) {
-      trustReports = reader.readReportedReadable(committed.range, compare);
+      trustReports = reader.readReportedReadable(committed.range, visit);
+      if (!trustReports) stoppedShort.push_back(committed.range);
     } else {
-      reader.read(committed.range, kBlockSize, compare);
+      reader.read(committed.range, kBlockSize, visit);
     }
   }
+  return stoppedShort;
+}
+
+// Of the finds appended to found from position `from` on, all in the piece
+// read from address, keeps those the recent past allows for a report of n
+// (RecentPast::keeps), in order.
+void keepWhatTheRecentPastAllows(const RecentPast& past, uint32_t scannedBegin, uint32_t address,
+                                 const uint8_t* read, uint8_t n, CandidateList& found,
+                                 size_t from) {
+  size_t kept = from;
+  for (size_t i = from; i < found.size(); ++i) {
+    const uint32_t at = static_cast<uint32_t>(found[i]);
+    if (past.keeps(at - scannedBegin, read[at - address], n)) found[kept++] = found[i];
+  }
+  found.resize(kept);
+}
+
+}  // namespace
+
+bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
+  ScopedGameHandle game(memory, state.gameProcess);
+  if (!game.isOpen()) return false;
+  if (state.scanLength <= 0) return true;
+  const AddressRange scanned = scannedRange(state);
+  // Asked about afresh: memory the game committed since the map was last
+  // asked may hold the nitro, and a search starts from what this pass sees.
+  state.regionMap.rebuild(game, state.gameProcess, scanned);
+  const ScannedLayout layout = scannedLayout(state.regionMap, scanned);
+  const size_t before = state.candidates.size();
+  state.candidates.reserve(before + layout.bytes / kBytesPerReservedCandidate);
+
+  const RecentPast& past = state.recentPast;
+  const PieceVisitor compare = [&](uint32_t address, const uint8_t* read, size_t size) {
+    const size_t from = state.candidates.size();
+    appendMatches(read, size, lowestFirstFind(n), n, address, state.candidates);
+    keepWhatTheRecentPastAllows(past, scanned.begin, address, read, n, state.candidates, from);
+  };
+  readScanned(game, layout, state.readBuffer, compare);
   state.candidateCount += static_cast<int32_t>(state.candidates.size() - before);
   // One history stands for all finds (one each would cost the pass its
   // floor): the count read n, as reported. A find that read n - 1 is then
@@ -230,6 +268,33 @@ bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n) {
   state.candidateHistory.clear();
   state.sharedHistory = CandidateHistory{};
   recordRead(state.sharedHistory, n);
+  // From here on the candidates' histories say what the watch saw; a pass
+  // that found nothing leaves the next press a first pass, which still needs
+  // the recent past.
+  if (state.candidates.size() > before) state.recentPast.forget();
+  return true;
+}
+
+bool recentPastPass(TrainerState& state, GameMemory& memory) {
+  ScopedGameHandle game(memory, state.gameProcess);
+  RecentPast& past = state.recentPast;
+  if (!game.isOpen()) {
+    // Any number of moves may come while nothing is read: start again.
+    past.forget();
+    return false;
+  }
+  if (state.scanLength <= 0) return true;
+  const AddressRange scanned = scannedRange(state);
+  RegionMap& map = keptRegionMap(state, game);
+  map.refreshSlice(game, kRegionQueriesPerTick);
+  past.beginRead(static_cast<size_t>(state.scanLength));
+  const std::vector<AddressRange> stale =
+      readScanned(game, scannedLayout(map, scanned), state.readBuffer,
+                  [&](uint32_t address, const uint8_t* bytes, size_t size) {
+                    past.recordPiece(address - scanned.begin, bytes, size);
+                  });
+  past.endRead();
+  for (const AddressRange& range : stale) map.reask(game, range);
   return true;
 }
 

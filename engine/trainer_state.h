@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/candidate_history.h"
+#include "engine/recent_past.h"
 #include "engine/region_map.h"
 
 // Candidate addresses, ascending and free of duplicates.
@@ -145,6 +146,10 @@ struct TrainerState {
   CandidateHistory sharedHistory;
   // Reads of the candidates by the watch and the lock since the last press's.
   int32_t readsSincePress = 0;
+  // While the next count press runs a first pass: what the watch read of the
+  // whole scanned range (recent_past.h), given back once a first pass has
+  // found candidates, started again whenever a search is forgotten.
+  RecentPast recentPast;
   int32_t lockEngaged = 0;  // 1 from the lock's engaging until it stops
   // The latest hotkey message, by which a held key's repeats are known.
   int32_t lastHotkeyId = 0;
