@@ -6,7 +6,8 @@
 # status shows them, then measures for SECONDS seconds the share of one core
 # the tool and the prefix's wineserver take (utime + stime of
 # /proc/PID/stat), and then, as long again, how soon the tool's window
-# answers a WM_NULL sent every 50 ms (bench/win/window_answer.cpp).
+# answers a WM_NULL sent every 50 ms (bench/win/window_answer.cpp); the same
+# first before any press, while the game is found and nothing is searched.
 #   tools/watch-cost-wine.sh [SECONDS] [TOOL_EXE]
 # TOOL_EXE defaults to this tree's build; another tree's veltrane.exe gives
 # the figures of that tree against the same game.
@@ -71,6 +72,28 @@ wineserver_pid() {
 }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+hz=$(getconf CLK_TCK)
+share() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * t / hz / s }'; }
+# measure PHASE: the tool's and the wineserver's share of a core over
+# $seconds, then the window's answers over as long again, as PHASE.* lines.
+measure() {
+  local tool_pid server_pid tool_before server_before tool_share server_share key
+  tool_pid=$(linux_pid_of "$(basename "$tool")")
+  server_pid=$(wineserver_pid)
+  tool_before=$(cpu_ticks "$tool_pid")
+  server_before=$(cpu_ticks "$server_pid")
+  sleep "$seconds"
+  tool_share=$(share $(($(cpu_ticks "$tool_pid") - tool_before)))
+  server_share=$(share $(($(cpu_ticks "$server_pid") - server_before)))
+  wine "$build/bench/win/window_answer.exe" Veltrane "$seconds" 50 2>&1 | tr -d '\r' >"$work/answers.txt"
+  echo "$1.tool_cpu_percent $tool_share"
+  echo "$1.wineserver_cpu_percent $server_share"
+  echo "$1.together_cpu_percent $(awk -v a="$tool_share" -v b="$server_share" 'BEGIN { printf "%.1f", a + b }')"
+  for key in answers answer_mean_ms answer_median_ms answer_p95_ms answer_max_ms unanswered; do
+    echo "$1.$key $(value_of "$key" "$work/answers.txt")"
+  done
+}
+
 wine "$build/bench/win/nfs.dat" >"$work/game.log" 2>&1 </dev/null &
 jobs+=($!)
 wait_window "NFS11 stand-in"
@@ -78,6 +101,9 @@ wine "$tool" >"$work/tool.log" 2>&1 </dev/null &
 jobs+=($!)
 wait_window Veltrane
 sleep 2
+echo "== the tool beside fragmented memory ($seconds s for each figure; load $(cut -d' ' -f1-3 /proc/loadavg))"
+# Before any press: the game found, nothing searched yet.
+measure before_press
 xdotool search --name '^NFS11 stand-in$' windowfocus --sync key alt+3
 # The first pass has run once the status shows its results.
 results=$(sed -n 's/^results_found *|//p' "$root/tests/support/expected_texts.txt")
@@ -91,26 +117,6 @@ done
 [ -n "$status" ] || { echo "the first pass showed no result:" >&2; cat "$work/labels.txt" >&2; exit 1; }
 echo "status after the first press: ${status#label* }"
 sleep 2
-
-tool_pid=$(linux_pid_of "$(basename "$tool")")
-server_pid=$(wineserver_pid)
-hz=$(getconf CLK_TCK)
-tool_before=$(cpu_ticks "$tool_pid")
-server_before=$(cpu_ticks "$server_pid")
-sleep "$seconds"
-tool_after=$(cpu_ticks "$tool_pid")
-server_after=$(cpu_ticks "$server_pid")
-share() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * t / hz / s }'; }
-tool_share=$(share $((tool_after - tool_before)))
-server_share=$(share $((server_after - server_before)))
-
-wine "$build/bench/win/window_answer.exe" Veltrane "$seconds" 50 2>&1 | tr -d '\r' >"$work/answers.txt"
-
-echo "== the watch on fragmented memory ($seconds s each)"
-echo "tool_cpu_percent $tool_share"
-echo "wineserver_cpu_percent $server_share"
-echo "together_cpu_percent $(awk -v a="$tool_share" -v b="$server_share" 'BEGIN { printf "%.1f", a + b }')"
-for key in answers answer_mean_ms answer_median_ms answer_p95_ms answer_max_ms unanswered; do
-  echo "$key $(value_of "$key" "$work/answers.txt")"
-done
+# The watch over the first pass's candidates.
+measure after_press
 echo "machine: nproc $(nproc), load $(cut -d' ' -f1-3 /proc/loadavg)"

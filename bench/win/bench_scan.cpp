@@ -161,14 +161,16 @@ TrainerState stateFor(const ProcessRecord& record) {
   return state;
 }
 
-// A state whose candidates a first pass found: it holds the layout that pass
-// asked for, as a press after the first finds it.
+// A state with these candidates after a first pass: it holds what that pass
+// left (the layout it asked for, the buffer it read into), as a press after
+// the first finds it.
 TrainerState narrowingStateFor(const ProcessRecord& record, GameMemory& memory,
                                const CandidateList& candidates) {
+  TrainerState scratch = stateFor(record);
+  firstPass(scratch, memory, kValue);
   TrainerState state = stateFor(record);
-  const ScopedGameHandle game(memory, record);
-  state.regionMap.rebuild(game, record,
-                          {kFirstScannedAddress, kFirstScannedAddress + kScanLength});
+  state.regionMap = std::move(scratch.regionMap);
+  state.readBuffer = std::move(scratch.readBuffer);
   state.candidates = candidates;
   state.candidateCount = static_cast<int32_t>(candidates.size());
   return state;
