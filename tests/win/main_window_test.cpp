@@ -15,6 +15,7 @@
 #include "tests/support/program_texts.h"
 #include "tests/support/scanned_range.h"
 #include "tests/support/window_probe.h"
+#include "tests/win/fake_sound.h"
 #include "tests/win/message_box_watcher.h"
 #include "tests/win/message_pump.h"
 #include "tests/win/win_stand_in_layout.h"
@@ -23,6 +24,7 @@
 #include "ui/gbk_text.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"
+#include "ui/riff_wave.h"
 
 namespace {
 
@@ -42,20 +44,22 @@ constexpr DWORD kTickTimeoutMs = 3000;  // several periods of either timer
 // Several lock periods: long enough for a lock that still ran to write.
 constexpr DWORD kQuietMs = 1000;
 
-using Block = std::vector<std::byte>;
+using Block = FakeSound::Block;
 
-// What the player hands to the sound output for one cue: its block, then
-// the silence after it (tests/win/cue_block_test.cpp).
-Block blockOf(Cue cue) {
-  const std::span<const std::byte> parts[] = {cueBlock(cue)};
-  return cueSoundBlock(parts);
+// The samples the sound device is handed for one event's cues: theirs, then
+// the silence after them (tests/win/cue_block_test.cpp).
+Block samplesOf(std::initializer_list<Cue> cues) {
+  std::vector<std::span<const std::byte>> parts;
+  for (const Cue cue : cues) parts.push_back(cueBlock(cue));
+  const std::vector<std::byte> sound = cueSoundBlock(parts);
+  const std::optional<riff::WaveParts> wave = riff::waveParts(sound);
+  return wave ? Block(wave->samples.begin(), wave->samples.end()) : Block{};
 }
+
+Block blockOf(Cue cue) { return samplesOf({cue}); }
 
 // What the locking press sounds: the chime, then the lock's cue, in one block.
-Block lockingPressBlock() {
-  const std::span<const std::byte> parts[] = {cueBlock(Cue::PassDoneCue), cueBlock(Cue::LockedCue)};
-  return cueSoundBlock(parts);
-}
+Block lockingPressBlock() { return samplesOf({Cue::PassDoneCue, Cue::LockedCue}); }
 
 // The status of the pass that is number in its search and leaves count
 // candidates, more than one.
@@ -143,19 +147,34 @@ class MainWindowTest : public ::testing::Test {
     MSG quit{};
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    window_ = std::make_unique<MainWindow>(
-        state_, memory_, processes_,
-        [this](std::span<const std::byte> block) { played_.emplace_back(block.begin(), block.end()); });
+    window_ = std::make_unique<MainWindow>(state_, memory_, processes_, sound_.output(),
+                                           soundRetryPeriodMs());
     ASSERT_TRUE(window_->create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
   }
 
+  void TearDown() override {
+    sound_.resumeServer();
+    window_.reset();
+    EXPECT_EQ(sound_.misuses(), std::vector<std::string>{});
+    EXPECT_EQ(sound_.opens(), expectedOpens_) << "the sound device is opened once, not for every cue";
+  }
+
+  // How soon the window's sound thread tries a lost device again.
+  virtual uint32_t soundRetryPeriodMs() const { return kSoundRetryPeriodMs; }
+
+  // The cues' samples the sound device was handed, in order.
+  std::vector<Block> played() const { return sound_.cuesStarted(); }
+
   // Pumps until n blocks have been played in all.
   bool pumpUntilPlayed(size_t n) {
-    return pumpUntil([&] { return played_.size() >= n; }, kTickTimeoutMs);
+    return pumpUntil([&] { return played().size() >= n; }, kTickTimeoutMs);
   }
 
   // The last block played; none (an empty block) when nothing was.
-  Block lastPlayed() const { return played_.empty() ? Block{} : played_.back(); }
+  Block lastPlayed() const {
+    const std::vector<Block> all = played();
+    return all.empty() ? Block{} : all.back();
+  }
 
   HWND label(Label which) const { return window_->label(which); }
 
@@ -169,9 +188,10 @@ class MainWindowTest : public ::testing::Test {
   }
 
   std::vector<SeenBox> seenBoxes_;  // of the last startUp
-  // Every block the window handed to the sound output, in order; before the
-  // window, which plays into it until it is destroyed.
-  std::vector<Block> played_;
+  // The window's sound device; before the window, which plays into it until
+  // it is destroyed.
+  FakeSound sound_;
+  int expectedOpens_ = 1;
 
   TrainerState state_;
   Win32GameMemory memory_;
@@ -287,7 +307,7 @@ TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState
     EXPECT_FALSE(other.hold(77, MOD_ALT, 0x32));
     EXPECT_FALSE(other.hold(78, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N is free";
   }
-  EXPECT_TRUE(played_.empty()) << "start-up sounds nothing";
+  EXPECT_TRUE(played().empty()) << "start-up sounds nothing";
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
@@ -389,7 +409,8 @@ TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
     TrainerState state;
     std::vector<std::wstring> boxes;
     {
-      MainWindow window(state, memory_, processes_, [](std::span<const std::byte>) {});
+      FakeSound sound;
+      MainWindow window(state, memory_, processes_, sound.output());
       ASSERT_TRUE(window.create(GetModuleHandleW(nullptr), SW_HIDE));
       MessageBoxWatcher watcher(GetCurrentThreadId(), 0);
       window.onWindowCreated();
@@ -478,14 +499,16 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
-  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
+  ASSERT_TRUE(pumpUntilPlayed(1));
+  EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
 
   // Alt+3: the stand-in holds 3 at five scanned addresses, 2 at two.
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::Status)));
-  ASSERT_EQ(played_.size(), 2u);
-  EXPECT_EQ(played_[1], blockOf(Cue::PassDoneCue));
+  ASSERT_TRUE(pumpUntilPlayed(2));
+  ASSERT_EQ(played().size(), 2u);
+  EXPECT_EQ(played()[1], blockOf(Cue::PassDoneCue));
 
   // The game changes six of them; the next Alt+3 leaves one and locks it.
   lowerEveryCountButTheCounter();
@@ -494,9 +517,10 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
       << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
   // One block: the pass's chime and the lock's cue, neither cut off.
-  ASSERT_EQ(played_.size(), 3u);
-  EXPECT_FALSE(played_[2].empty());
-  EXPECT_EQ(played_[2], lockingPressBlock());
+  ASSERT_TRUE(pumpUntilPlayed(3));
+  ASSERT_EQ(played().size(), 3u);
+  EXPECT_FALSE(played()[2].empty());
+  EXPECT_EQ(played()[2], lockingPressBlock());
 
   // The game spends one nitro; the lock timer puts 3 back.
   {
@@ -507,7 +531,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_EQ(game_.reportedByte(kCounter), 2);
   EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == 3; }, kTickTimeoutMs))
       << "the locked byte is " << testing::PrintToString(game_.reportedByte(kCounter));
-  EXPECT_EQ(played_.size(), 3u) << "the lock's writes sound nothing";
+  EXPECT_EQ(played().size(), 3u) << "the lock's writes sound nothing";
   EXPECT_TRUE(statusIs(expected("locked")));
 }
 
@@ -528,7 +552,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   EXPECT_NE(processes_.heldGame(), nullptr);
   EXPECT_FALSE(KillTimer(window, timerId(Timer::Detection))) << "the detection timer still runs";
   ASSERT_TRUE(pumpUntilPlayed(1));
-  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
+  EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)});
 
   struct Step {
     const char* what;
@@ -553,10 +577,10 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
       ASSERT_TRUE(game_.putByte(kNewThree, 3));
     }
     ASSERT_TRUE(game_.setAccess(step.access));
-    const size_t before = played_.size();
+    const size_t before = played().size();
     press(window, state_.hotkeyId3);
     ASSERT_TRUE(pumpUntilPlayed(before + 1));
-    EXPECT_EQ(played_.size(), before + 1);
+    EXPECT_EQ(played().size(), before + 1);
     EXPECT_EQ(lastPlayed(), step.sound);
     EXPECT_TRUE(statusIs(step.status)) << testing::PrintToString(windowText(label(Label::Status)));
     EXPECT_EQ(state_.candidates.size(), step.candidates);
@@ -566,10 +590,12 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   // Let in again, the press narrows the list it kept to the game's counter.
   ASSERT_TRUE(game_.setAccess(stand_in::kFullAccess));
   lowerEveryCountButTheCounter();
+  const size_t before = played().size();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
+  ASSERT_TRUE(pumpUntilPlayed(before + 1));
   EXPECT_EQ(lastPlayed(), lockingPressBlock());
 }
 
@@ -603,7 +629,9 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     state_.sharedHistory = CandidateHistory{};  // nothing read of it yet
     lockNitro(state_, *window_);
     ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(c.address) == kLockValue; }, kTickTimeoutMs));
-    const size_t before = played_.size();
+    // The lock's cue, handed over at the first tick after the lock engaged.
+    ASSERT_TRUE(pumpUntil([&] { return lastPlayed() == blockOf(Cue::LockedCue); }, kTickTimeoutMs));
+    const size_t before = played().size();
 
     if (c.put) {
       ASSERT_TRUE(game_.putByte(c.address, *c.put));
@@ -618,8 +646,10 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     pumpUntil([] { return false; }, kQuietMs);
     EXPECT_EQ(game_.reportedByte(c.address), c.put) << "written after the address was lost";
     EXPECT_TRUE(statusIs(expected("address_lost")));
-    EXPECT_EQ(played_, [&] {
-      std::vector<Block> wanted(played_.begin(), played_.begin() + static_cast<ptrdiff_t>(before));
+    const std::vector<Block> sounded = played();
+    EXPECT_EQ(sounded, [&] {
+      std::vector<Block> wanted(sounded.begin(),
+                                sounded.begin() + static_cast<ptrdiff_t>(std::min(before, sounded.size())));
       wanted.push_back(blockOf(Cue::FailedCue));
       return wanted;
     }()) << "exactly one failure cue once the address is lost";
@@ -628,6 +658,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, c.foundAfter)); }, kTickTimeoutMs))
         << testing::PrintToString(windowText(label(Label::Status)));
     EXPECT_EQ(state_.firstPassPending, 0);
+    ASSERT_TRUE(pumpUntilPlayed(sounded.size() + 1));
     EXPECT_EQ(lastPlayed(), blockOf(Cue::PassDoneCue));
   }
 }
@@ -640,7 +671,8 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_NE(state_.hotkeyIdNewSearch, 0);
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
-  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
+  ASSERT_TRUE(pumpUntilPlayed(1));
+  EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)});
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
 
   press(window, state_.hotkeyId3);
@@ -651,8 +683,9 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   EXPECT_TRUE(state_.candidates.empty());
   EXPECT_EQ(state_.candidateCount, 0);
   EXPECT_EQ(state_.firstPassPending, 1);
-  ASSERT_EQ(played_.size(), 3u);
-  EXPECT_EQ(played_[2], blockOf(Cue::PassDoneCue));
+  ASSERT_TRUE(pumpUntilPlayed(3));
+  ASSERT_EQ(played().size(), 3u);
+  EXPECT_EQ(played()[2], blockOf(Cue::PassDoneCue));
 
   // Searched again from the start and locked; then the key stops the lock.
   press(window, state_.hotkeyId3);
@@ -663,10 +696,12 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_TRUE(game_.putByte(kCounter, 2));  // one used
   ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == kLockValue; }, kTickTimeoutMs));
 
+  const size_t beforeClearing = played().size();
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
   EXPECT_FALSE(KillTimer(window, timerId(Timer::Lock))) << "the lock timer still runs";
   EXPECT_TRUE(state_.candidates.empty());
+  ASSERT_TRUE(pumpUntilPlayed(beforeClearing + 1));
   EXPECT_EQ(lastPlayed(), blockOf(Cue::PassDoneCue));
   ASSERT_TRUE(game_.putByte(kCounter, 0));
   pumpUntil([] { return false; }, kQuietMs);
