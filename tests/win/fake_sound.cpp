@@ -10,6 +10,7 @@ struct FakeSound::State {
   bool stalled = false;
   int serverRun = 0;  // counts the server's starts; a device belongs to one run
   int opens = 0;
+  int devicesOpened = 0;
   int waiting = 0;
   std::vector<Block> cuesStarted;
   std::vector<std::string> misuses;
@@ -34,6 +35,7 @@ class FakeSound::Output final : public WaveOutput {
     if (!state_->serverUp || format.size() < 16) return false;
     open_ = true;
     run_ = state_->serverRun;
+    ++state_->devicesOpened;
     return true;
   }
 
@@ -122,6 +124,11 @@ void FakeSound::resumeServer() {
 int FakeSound::opens() const {
   const std::lock_guard lock(state_->mutex);
   return state_->opens;
+}
+
+int FakeSound::devicesOpened() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->devicesOpened;
 }
 
 std::vector<FakeSound::Block> FakeSound::cuesStarted() const {

@@ -29,8 +29,9 @@ class FakeSound {
   void stallServer();
   void resumeServer();
 
-  // Opens asked for, whether they worked or not.
+  // Opens asked for, whether they worked or not, and those that worked.
   int opens() const;
+  int devicesOpened() const;
   // The samples of every start, in order, silences (the warm-up) left out.
   std::vector<Block> cuesStarted() const;
   // How many calls are blocked in a stalled server now.

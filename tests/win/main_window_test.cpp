@@ -156,7 +156,9 @@ class MainWindowTest : public ::testing::Test {
     sound_.resumeServer();
     window_.reset();
     EXPECT_EQ(sound_.misuses(), std::vector<std::string>{});
-    EXPECT_EQ(sound_.opens(), expectedOpens_) << "the sound device is opened once, not for every cue";
+    if (expectedOpens_) {
+      EXPECT_EQ(sound_.opens(), *expectedOpens_) << "the sound device is opened once, not for every cue";
+    }
   }
 
   // How soon the window's sound thread tries a lost device again.
@@ -191,7 +193,7 @@ class MainWindowTest : public ::testing::Test {
   // The window's sound device; before the window, which plays into it until
   // it is destroyed.
   FakeSound sound_;
-  int expectedOpens_ = 1;
+  std::optional<int> expectedOpens_ = 1;  // nullopt: as many as the time the test takes gives
 
   TrainerState state_;
   Win32GameMemory memory_;
@@ -799,6 +801,163 @@ TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
   EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(processes_.heldGame(), nullptr);
   EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::Detection), kTickTimeoutMs));
+}
+
+// --- the sound device, on the sound thread ---
+
+// A stalled sound server blocks every call into it (under Wine, 30 s and
+// more). The window does not wait for it: the status comes, the lock puts
+// the nitro back, and of the cues that came meanwhile only the latest
+// sounds once the server goes on.
+class MainWindowWithStalledSoundTest : public MainWindowWithGameTest {
+ protected:
+  // No look at the idle device within the test: the one call that waits on
+  // the stalled server is the locking press's.
+  uint32_t soundRetryPeriodMs() const override { return 600000; }
+};
+
+TEST_F(MainWindowWithStalledSoundTest, StalledSoundServerHoldsNeitherTheStatusNorTheLock) {
+  ASSERT_TRUE(startUp(0).empty());
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
+  const HWND window = window_->handle();
+  press(window, state_.hotkeyId3);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntilPlayed(1));
+
+  lowerEveryCountButTheCounter();
+  sound_.stallServer();
+  press(window, state_.hotkeyId3);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::Status)));
+  ASSERT_TRUE(pumpUntil([&] { return sound_.callsWaiting() == 1; }, kTickTimeoutMs))
+      << "the sound thread took the locking press's cues to the stalled server";
+
+  // The game uses one nitro, twice; the lock puts 3 back each time.
+  for (int use = 0; use < 2; ++use) {
+    SCOPED_TRACE(use);
+    ASSERT_TRUE(game_.putByte(kCounter, 2));
+    EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == kLockValue; }, kTickTimeoutMs))
+        << "the locked byte is " << testing::PrintToString(game_.reportedByte(kCounter));
+  }
+  // Two more events with cues: the address is lost (the failure cue), then a
+  // new search (the chime). The chime replaces the failure cue, which never
+  // reached the device.
+  ASSERT_TRUE(game_.putByte(kCounter, 200));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("address_lost")); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::Status)));
+  press(window, state_.hotkeyIdNewSearch);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
+  EXPECT_EQ(played().size(), 1u) << "nothing reached the stalled server";
+
+  sound_.resumeServer();
+  ASSERT_TRUE(pumpUntilPlayed(3));
+  pumpUntil([] { return false; }, kQuietMs);
+  EXPECT_EQ(played(), (std::vector<Block>{blockOf(Cue::PassDoneCue), lockingPressBlock(),
+                                          blockOf(Cue::PassDoneCue)}));
+}
+
+// Short, so that a device comes back within a test.
+constexpr uint32_t kQuickSoundRetryMs = 100;
+
+// No sound server when the window starts, or one that goes away later.
+class MainWindowSoundServerTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    if (serverDownAtStart()) sound_.killServer();
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(startUp(0).empty());
+  }
+  virtual bool serverDownAtStart() const { return false; }
+  uint32_t soundRetryPeriodMs() const override { return kQuickSoundRetryMs; }
+
+  // A press before the game is found: its status, then the failure cue.
+  void pressBeforeTheGame() {
+    window_->showStatus(texts::kGameNotRunning);
+    press(window_->handle(), state_.hotkeyId1);
+    ASSERT_TRUE(pumpUntil([&] { return windowText(label(Label::Status)) == expected("not_running_on_hotkey"); },
+                          kTickTimeoutMs));
+  }
+};
+
+class MainWindowWithoutSoundServerTest : public MainWindowSoundServerTest {
+ protected:
+  bool serverDownAtStart() const override { return true; }
+  // Longer than the test: no open is due again within it.
+  uint32_t soundRetryPeriodMs() const override { return 600000; }
+};
+
+TEST_F(MainWindowWithoutSoundServerTest, PressesDoNotTryTheDeviceAgain) {
+  ASSERT_TRUE(pumpUntil([&] { return sound_.opens() == 1; }, kTickTimeoutMs));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    pressBeforeTheGame();
+  }
+  pumpUntil([] { return false; }, kQuietMs);
+  EXPECT_TRUE(played().empty());
+  // TearDown: the one open at start-up, none for the presses.
+}
+
+// The window's object ends though its sound thread waits on a stalled
+// server: the thread is left to end with the process.
+TEST_F(MainWindowSoundServerTest, ClosingTheWindowDoesNotWaitForAStalledServer) {
+  ASSERT_TRUE(pumpUntil([&] { return sound_.devicesOpened() == 1; }, kTickTimeoutMs));
+  sound_.stallServer();
+  pressBeforeTheGame();
+  ASSERT_TRUE(pumpUntil([&] { return sound_.callsWaiting() == 1; }, kTickTimeoutMs));
+  window_.reset();
+  EXPECT_EQ(sound_.callsWaiting(), 1) << "the sound thread still waits";
+  // TearDown lets the server go on, and the thread ends.
+}
+
+class MainWindowServerComesLaterTest : public MainWindowSoundServerTest {
+ protected:
+  bool serverDownAtStart() const override { return true; }
+};
+
+TEST_F(MainWindowServerComesLaterTest, CuesSoundOnceTheServerIsThere) {
+  expectedOpens_ = std::nullopt;  // one every retry period until the server comes
+  pressBeforeTheGame();
+  pumpUntil([] { return false; }, 3 * kQuickSoundRetryMs);
+  EXPECT_TRUE(played().empty()) << "no device, no sound";
+  sound_.startServer();
+  ASSERT_TRUE(pumpUntil([&] { return sound_.devicesOpened() == 1; }, kTickTimeoutMs))
+      << "the device is opened again once the server is there";
+  pressBeforeTheGame();
+  ASSERT_TRUE(pumpUntilPlayed(1));
+  EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)});
+}
+
+// A device that died, however it showed, is opened again, and the next cue
+// after the server came back sounds.
+TEST_F(MainWindowSoundServerTest, DeviceThatDiedIsOpenedAgain) {
+  struct Case {
+    const char* how;
+    bool pressWhileDown;  // a cue fails on the dead device; else it died idle
+  };
+  const Case cases[] = {
+      {"the server restarted while the device was idle", false},
+      {"a cue started on the dead device", true},
+  };
+  expectedOpens_ = std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(pumpUntil([&] { return sound_.devicesOpened() >= 1; }, kTickTimeoutMs));
+    const int opened = sound_.devicesOpened();
+    const size_t before = played().size();
+    sound_.killServer();
+    if (c.pressWhileDown) {
+      const int tries = sound_.opens();
+      pressBeforeTheGame();
+      // The cue met the dead device, which is closed and tried again.
+      EXPECT_TRUE(pumpUntil([&] { return sound_.opens() > tries; }, kTickTimeoutMs));
+    }
+    sound_.startServer();
+    ASSERT_TRUE(pumpUntil([&] { return sound_.devicesOpened() == opened + 1; }, kTickTimeoutMs))
+        << "the dead device is opened again";
+    pressBeforeTheGame();
+    ASSERT_TRUE(pumpUntilPlayed(before + 1));
+    EXPECT_EQ(lastPlayed(), blockOf(Cue::FailedCue));
+  }
 }
 
 }  // namespace
