@@ -85,8 +85,9 @@ class MainWindow final : public TrainerUi {
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // Runs one engine handler, then sounds the cues it asked for: the one
-  // place cues are played, once the handler's status is shown.
+  // Runs one engine handler, then hands the cues it asked for to the sound
+  // thread: the one place cues are played, once the handler's status is
+  // shown, and nothing on the way waits for the sound system.
   template <class Handler>
   void runThenPlayCues(Handler&& handler);
 

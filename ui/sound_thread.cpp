@@ -65,8 +65,8 @@ class KeptDevice {
 
   void close() {
     if (!isOpen()) return;
-    output_->stop();
     output_->close();
+    held_.clear();
     openFormat_.clear();
   }
 
