@@ -27,8 +27,9 @@
 //                         do everything (error 0 on success)
 //   press-timed LABEL VK BOUND_MS   empties the label, presses Alt+VK
 //                         (SendInput); the milliseconds until the label
-//                         shows a text again (-1: not within BOUND_MS) and
-//                         the text
+//                         shows a text again and until its window answers
+//                         a message after that (-1: not within BOUND_MS),
+//                         and the text
 //   watch-lock N BOUND_MS lowers the nitro N times; each time, the milliseconds
 //                         until it reads 3 again (-1: not within BOUND_MS)
 //   watch-steady MS       the distinct nitro values seen over MS milliseconds
@@ -231,9 +232,16 @@ JsonLine pressTimed(const Args& args) {
   }
   // Looked at without a pause: the figure is a millisecond or so.
   const LabelChange change = firstChange(label, before, pressed, bound, 0);
-  char ms[32];
+  // The text is there once the handler has set it; the window answers again
+  // once the handler, and whatever it waits for, is done.
+  DWORD_PTR result = 0;
+  const bool answered = SendMessageTimeoutW(GetParent(label), WM_NULL, 0, 0, SMTO_NORMAL,
+                                            static_cast<UINT>(bound), &result) != 0;
+  const double answeredMs = answered ? nowMs() - pressed : -1;
+  char ms[32], answeredText[32];
   std::snprintf(ms, sizeof ms, "%.2f", change.ms);
-  return JsonLine().raw("ms", ms).field("status", change.text);
+  std::snprintf(answeredText, sizeof answeredText, "%.2f", answeredMs);
+  return JsonLine().raw("ms", ms).raw("answeredMs", answeredText).field("status", change.text);
 }
 
 JsonLine game(const Args&) {

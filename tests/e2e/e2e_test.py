@@ -596,19 +596,21 @@ def pulse_signal(pulse_dir, signal_name):
 
 def timed_presses(s, what):
     """Alt+1 pressed TIMED_PRESSES times before the game runs, each time with
-    the status line emptied first: each press shows its status again and
-    sounds the failure cue; returns the milliseconds to each status."""
+    the status line emptied first: each press shows its status again, sounds
+    the failure cue, and the window answers again."""
     label = s.label_hwnd("status")
-    times = []
+    shown, answered = [], []
     for _ in range(TIMED_PRESSES):
         time.sleep(TIMED_PRESS_GAP_S)
         answer = s.driver.ask(f"press-timed {label} {ord('1')} {PRESS_ANSWER_BOUND_MS}")
-        expect(answer["ms"] >= 0 and answer["status"] == NOT_RUNNING_ON_HOTKEY,
-               f"the status {NOT_RUNNING_ON_HOTKEY!r} within {PRESS_ANSWER_BOUND_MS} ms of Alt+1 "
-               f"({what}; ms -1: none)", answer)
-        times.append(answer["ms"])
-    s.say(f"press to status, {what}: {sorted(times)} ms")
-    return times
+        expect(answer["ms"] >= 0 and answer["answeredMs"] >= 0
+               and answer["status"] == NOT_RUNNING_ON_HOTKEY,
+               f"the status {NOT_RUNNING_ON_HOTKEY!r} and the window answering within "
+               f"{PRESS_ANSWER_BOUND_MS} ms of Alt+1 ({what}; ms -1: not)", answer)
+        shown.append(answer["ms"])
+        answered.append(answer["answeredMs"])
+    s.say(f"press to status, {what}: {sorted(shown)} ms; to the window answering again: "
+          f"{sorted(answered)} ms")
 
 
 def expect_responsive(s, what):
