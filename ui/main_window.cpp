@@ -78,8 +78,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 MainWindow::MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes,
-                       WaveOutput sound)
-    : state_(state), memory_(memory), processes_(processes), cues_(std::move(sound)) {}
+                       std::unique_ptr<WaveOutput> sound, uint32_t soundRetryPeriodMs)
+    : state_(state),
+      memory_(memory),
+      processes_(processes),
+      cues_(std::move(sound), soundRetryPeriodMs) {}
 
 const wchar_t* MainWindow::className() { return kWindowClass; }
 

@@ -7,11 +7,13 @@ is a function scenario_NAME whose docstring says what it goes through;
 e2e_test.py --list
 e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
             [--cues DIR]   (cues_heard: the directory of the cue files)
+            [--pulse DIR]  (sound_server_*: the PulseAudio fixture's directory)
 Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
 """
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 
@@ -561,6 +563,117 @@ def scenario_copy_and_guard(s):
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
 
 
+# --- the sound server stopped, gone and back ------------------------------
+
+PULSE_ENV = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                         "pulse-env.sh")
+# Presses timed from the key to the status line, in each state of the server.
+TIMED_PRESSES = 5
+# The repeat filter takes a second press of the same key within a second for
+# a held key: the timed presses come further apart.
+TIMED_PRESS_GAP_S = 1.2
+# A press is answered at all within this (a stalled server held the window
+# for 30 s).
+PRESS_ANSWER_BOUND_MS = 2000
+# With the sound server stopped the lock still puts the nitro back within
+# 0.4 s of each use, its period (300 ms) and room.
+STALLED_LOCK_BOUND_MS = 400
+# The tool asks an idle device every 3 s whether it works and opens a lost
+# one again at most every 3 s: two such periods, and room.
+SOUND_BACK_S = 8
+
+
+def pulse(command, pulse_dir):
+    """pulse-env.sh start or stop on the fixture's server."""
+    subprocess.run(["bash", PULSE_ENV, command, pulse_dir], check=True, timeout=60,
+                   capture_output=True)
+
+
+def pulse_signal(pulse_dir, signal_name):
+    with open(os.path.join(pulse_dir, "pulse.pid")) as file:
+        subprocess.run(["kill", f"-{signal_name}", file.read().strip()], check=True, timeout=10)
+
+
+def timed_presses(s, what):
+    """Alt+1 pressed TIMED_PRESSES times before the game runs, each time with
+    the status line emptied first: each press shows its status again, sounds
+    the failure cue, and the window answers again."""
+    label = s.label_hwnd("status")
+    shown, answered = [], []
+    for _ in range(TIMED_PRESSES):
+        time.sleep(TIMED_PRESS_GAP_S)
+        answer = s.driver.ask(f"press-timed {label} {ord('1')} {PRESS_ANSWER_BOUND_MS}")
+        expect(answer["ms"] >= 0 and answer["answeredMs"] >= 0
+               and answer["status"] == NOT_RUNNING_ON_HOTKEY,
+               f"the status {NOT_RUNNING_ON_HOTKEY!r} and the window answering within "
+               f"{PRESS_ANSWER_BOUND_MS} ms of Alt+1 ({what}; ms -1: not)", answer)
+        shown.append(answer["ms"])
+        answered.append(answer["answeredMs"])
+    s.say(f"press to status, {what}: {sorted(shown)} ms; to the window answering again: "
+          f"{sorted(answered)} ms")
+
+
+def expect_responsive(s, what):
+    tool = s.driver.ask("tool")
+    expect(tool["found"] and tool["responsive"], f"the tool's window to answer {what}", tool)
+
+
+def scenario_sound_server_stopped(s, cues_dir, pulse_dir):
+    """Presses timed with the sound server running, then with it stopped (SIGSTOP, as a hung
+    audio service): the window answers, each press shows its status at once, the search goes on
+    to the lock, and the lock puts the nitro back within 0.4 s of each use."""
+    start_tool_alone(s)
+    timed_presses(s, "sound server running")
+    pulse_signal(pulse_dir, "STOP")
+    try:
+        timed_presses(s, "sound server stopped")
+        expect_responsive(s, "with the sound server stopped")
+        start_game_and_wait_detection(s, seed=515)
+        counts = report_until_locked(s)
+        s.say(f"reports until the lock, the server stopped: {len(counts)}, counts {counts}")
+        wait_for(f"the nitro at {FULL_NITRO} once the lock is engaged",
+                 lambda: (s.nitro() == FULL_NITRO, s.nitro()), LOCK_RESTORE_BOUND_MS / 1000, 0.01)
+        watch = s.driver.ask(f"watch-lock {LOCK_ROUNDS} {STALLED_LOCK_BOUND_MS}", timeout=60)
+        expect(len(watch["delays"]) == LOCK_ROUNDS and min(watch["delays"]) >= 0,
+               f"the nitro back at {FULL_NITRO} within {STALLED_LOCK_BOUND_MS} ms of each of "
+               f"{LOCK_ROUNDS} uses with the sound server stopped (-1: not restored)", watch)
+        s.say(f"sound server stopped: lock restored 3 after {watch['delays']} ms")
+        expect_responsive(s, "under the lock with the sound server stopped")
+        code = s.close_tool()
+        expect(code == 0, "the tool to exit with code 0 with the sound server stopped", code)
+    finally:
+        pulse_signal(pulse_dir, "CONT")
+    s.close_game()
+
+
+def scenario_sound_server_back(s, cues_dir, pulse_dir):
+    """Presses timed with no sound server at all; the server started later, and then killed and
+    started again: each time the next press's failure cue is heard whole."""
+    pulse("stop", pulse_dir)
+    try:
+        start_tool_alone(s)
+        timed_presses(s, "no sound server")
+    finally:
+        pulse("start", pulse_dir)
+    for what in ("the sound server started after the tool", "the sound server restarted"):
+        if what.endswith("restarted"):
+            pulse("start", pulse_dir)  # ends the running server first
+        time.sleep(SOUND_BACK_S)
+        s.say(what)
+        def press_before_game():
+            s.driver.ask(f"press-timed {s.label_hwnd('status')} {ord('1')} {PRESS_ANSWER_BOUND_MS}")
+            return s.wait_status(repr(NOT_RUNNING_ON_HOTKEY), lambda t: t == NOT_RUNNING_ON_HOTKEY,
+                                 ANSWER_BOUND_S)[0]
+        recorded_press(s, cues_dir, what.replace(" ", "_"), press_before_game,
+                       lambda status: ["FailedCue"])
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+# Run inside tools/pulse-env.sh, given the cue files' and the server's directories.
+PULSE_SCENARIOS = ("sound_server_stopped", "sound_server_back")
+
+
 # Every scenario_NAME function, by NAME, in the order of this file.
 SCENARIO_PREFIX = "scenario_"
 SCENARIOS = {name[len(SCENARIO_PREFIX):]: function for name, function in list(globals().items())
@@ -580,6 +693,7 @@ def main():
     parser.add_argument("--driver")
     parser.add_argument("--out")
     parser.add_argument("--cues")
+    parser.add_argument("--pulse")
     args = parser.parse_args()
     if args.list:
         print("\n".join(SCENARIOS))
@@ -595,6 +709,8 @@ def main():
     try:
         if args.scenario == "cues_heard":
             SCENARIOS[args.scenario](session, args.cues)
+        elif args.scenario in PULSE_SCENARIOS:
+            SCENARIOS[args.scenario](session, args.cues, args.pulse)
         else:
             SCENARIOS[args.scenario](session)
     except Failure as failure:
