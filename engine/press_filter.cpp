@@ -23,6 +23,8 @@ bool takeNewPress(TrainerState& state, int32_t hotkeyId) {
   }
   // Identifier 0 is no registered key: answered each time, never held.
   if (hotkeyId == 0) return true;
+  // Every slot taken (more keys held at once than the state has hotkeys):
+  // the press is answered and not held.
   for (HeldPress& slot : state.heldPresses) {
     if (slot.hotkeyId == 0) {
       slot = HeldPress{hotkeyId, false, 0};

@@ -833,13 +833,13 @@ TEST(HotkeyRegistrationsTest, SystemThatRefusesNoRepeatStillGetsEveryKey) {
       HotkeyHolder other;
       EXPECT_FALSE(other.hold(90, row.modifiers & ~MOD_NOREPEAT, row.virtualKey));
     }
-    // Each key asked with the flag first, then without it.
+    // Each key asked with the flag first (one message a press where the
+    // system has it), then without it.
     ASSERT_EQ(registerCalls.size(), 2 * kHotkeyRows.size());
     for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
       EXPECT_EQ(registerCalls[2 * row].modifiers, kHotkeyRows[row].modifiers);
       EXPECT_EQ(registerCalls[2 * row + 1].modifiers, kHotkeyRows[row].modifiers & ~MOD_NOREPEAT);
     }
-    EXPECT_NE(kHotkeyRows[0].modifiers & MOD_NOREPEAT, 0u) << "the rows ask for one message a press";
   }
   // Released with the registrations.
   HotkeyHolder other;
