@@ -176,7 +176,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HOTKEY:
       runThenPlayCues([&] {
-        onHotkeyMessage(state_, *this, memory_, wParam, static_cast<uint32_t>(GetMessageTime()));
+        onHotkeyMessage(state_, *this, memory_, wParam);
       });
       return 0;
     case WM_CTLCOLORSTATIC:
@@ -231,6 +231,9 @@ void MainWindow::onTimer(Timer timer) {
     case Timer::Watch:
       if (started_) onWatchTick(state_, memory_);
       break;
+    case Timer::KeyRelease:
+      onKeyReleaseTick(state_, *this);
+      break;
   }
 }
 
@@ -266,7 +269,8 @@ LRESULT MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
 
 void MainWindow::onDestroy() {
   hotkeys_.releaseAll();
-  for (const Timer timer : {Timer::Detection, Timer::Lock, Timer::HotkeyRetry, Timer::Watch}) {
+  for (const Timer timer : {Timer::Detection, Timer::Lock, Timer::HotkeyRetry, Timer::Watch,
+                            Timer::KeyRelease}) {
     setTimerPeriod(timer, 0);
   }
   // Closing the window ends the program.

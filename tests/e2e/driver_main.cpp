@@ -11,6 +11,8 @@
 //                         whether minimised, children
 //   tool-windows          every top-level window of the tool's window class
 //   minimize-tool         minimises the "Veltrane" window
+//   clear-text HWND       empties a window's text (a label of the tool's), so
+//                         that the same text set again shows
 //   dialogs               every top-level #32770 window with its message text
 //   click-ok HWND         presses the OK button of a dialog box
 //   close-tool, close-game   posts WM_CLOSE to the window
@@ -139,6 +141,15 @@ JsonLine minimizeTool(const Args&) {
   if (window == nullptr) return JsonLine().field("ok", false);
   ShowWindow(window, SW_MINIMIZE);
   return JsonLine().field("ok", true);
+}
+
+JsonLine clearText(const Args& args) {
+  DWORD_PTR result = 0;
+  const bool ok = SendMessageTimeoutW(handleOf(args, 1), WM_SETTEXT, 0,
+                                      reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG,
+                                      kResponseTimeoutMs, &result) != 0 &&
+                  result == TRUE;
+  return JsonLine().field("ok", ok);
 }
 
 JsonLine dialogs(const Args&) {
@@ -352,6 +363,7 @@ const Command kCommands[] = {
     {"tool-windows", toolWindows},
     {"minimize-tool", minimizeTool},
     {"press-timed", pressTimed},
+    {"clear-text", clearText},
     {"watch-lock", watchLock},
     {"watch-steady", watchSteady},
     {"processes", processes},

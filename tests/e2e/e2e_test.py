@@ -22,7 +22,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import cue_sound
 
 from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
-                     HOTKEY_FAILED, HOTKEY_NAMES, KEY_REPEAT_GAP_S, LABEL_RECTS, LOCK_PERIOD_MS,
+                     HOTKEY_FAILED, HOTKEY_NAMES, LABEL_RECTS, LOCK_PERIOD_MS,
                      LOCKED, NEW_SEARCH_KEY, NO_ACCESS, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RUNNING,
                      SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, hold_for, hotkey_line,
                      image_pixels, locked_copies_status, pass_result,
@@ -320,11 +320,10 @@ def scenario_denied_game(s):
     press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, NO_ACCESS)
     press_and_wait_status(s, GAME_CAPTION, f"alt+{FULL_NITRO}", NO_ACCESS)
 
-    # Let in, the first press reads the whole range. The same key again: a
-    # player lets go and presses anew, not within the gap of a held key's repeats.
+    # Let in, the first press reads the whole range: the same key at once
+    # after the refused press is a press of its own.
     denied = s.driver.ask("grant-access")
     expect(denied["error"] == 0, "the game to grant access", denied)
-    time.sleep(KEY_REPEAT_GAP_S)
     s.press(GAME_CAPTION, f"alt+{FULL_NITRO}")
     shown, took = s.wait_status("a first pass's count", lambda t: result_count(t) is not None, 120)
     first = result_count(shown)
@@ -337,7 +336,6 @@ def scenario_denied_game(s):
     expect(s.driver.ask("deny-access")["error"] == 0, "the game to deny access again", "an error")
     press_and_wait_status(s, GAME_CAPTION, f"alt+{lowered}", NO_ACCESS)
     expect(s.driver.ask("grant-access")["error"] == 0, "the game to grant access again", "an error")
-    time.sleep(KEY_REPEAT_GAP_S)  # the same key again, as above
     counts = report_until_locked(s, first_number=2)
     s.say(f"reports after access returned: {len(counts)}, counts {counts}")
     # A new first pass for the lowered count would find about as many as the
@@ -666,6 +664,115 @@ def scenario_sound_server_back(s, cues_dir, pulse_dir):
                                  ANSWER_BOUND_S)[0]
         recorded_press(s, cues_dir, what.replace(" ", "_"), press_before_game,
                        lambda status: ["FailedCue"])
+# --- Taps and holds: a tap is a press, a hold is one ---------------------------
+
+# Two taps of one key this far apart, as a player reporting twice in a row.
+TAP_GAP_S = 0.4
+# Alt+3 held under the lock, and when in the hold the game uses a nitro.
+HOLD_UNDER_LOCK_S = 3
+USE_INTO_HOLD_S = 1
+
+
+def taps_at(s, caption, keys, count, gap_s, after_each=lambda number: None):
+    """count taps of keys, each gap_s after the one before began, calling
+    after_each(its number from 1) after each; the gaps as they came (between
+    the taps' starts, xdotool's own latency aside)."""
+    starts = []
+    for _ in range(count):
+        if starts:
+            time.sleep(max(0.0, starts[-1] + gap_s - time.monotonic()))
+        starts.append(time.monotonic())
+        s.press(caption, keys)
+        after_each(len(starts))
+    return [round(b - a, 3) for a, b in zip(starts, starts[1:])]
+
+
+def wait_pass_number(s, number, keys):
+    shown, _ = s.wait_status(f"pass {number} after {keys}",
+                             lambda t: (pass_result(t) or (0, 0))[0] >= number, ANSWER_BOUND_S)
+    expect(pass_result(shown)[0] == number, f"pass {number} of the search, no more", shown)
+    return shown
+
+
+def scenario_quick_taps(s):
+    """Taps of one key TAP_GAP_S apart with the focus on the game's window are each a press (the
+    pass number shows it); the same key held HOLD_S after them is one press more."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=1414)
+    keys = f"alt+{s.nitro()}"
+    gaps = taps_at(s, GAME_CAPTION, keys, 3, TAP_GAP_S)
+    shown = wait_pass_number(s, 3, keys)
+    s.say(f"three taps of {keys} {gaps} s apart: {shown}")
+
+    s.hold_key(GAME_CAPTION, keys, HOLD_S)
+    shown = wait_pass_number(s, 4, keys)
+    hold_for(f"the status {shown!r} after {keys} was let go",
+             lambda: (s.status() == shown, s.status()), 1.0)
+    s.say(f"{keys} held for {HOLD_S} s: {shown}")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_tap_after_refused_press(s):
+    """A tap TAP_GAP_S after a press the tool refused is a press of its own: Alt+2 three times
+    before the game runs, each answered (the status line emptied after each, as the same text
+    comes again); then, the game found and shutting the tool out, Alt+3 refused, access given,
+    and Alt+3 again runs the first pass."""
+    start_tool_alone(s)
+    status_label = s.label_hwnd("status")
+
+    def answered_then_cleared(number):
+        s.wait_status(f"{NOT_RUNNING_ON_HOTKEY!r} after tap {number}",
+                      lambda t: t == NOT_RUNNING_ON_HOTKEY, ANSWER_BOUND_S)
+        expect(s.driver.ask(f"clear-text {status_label}")["ok"], "the status line emptied", "no")
+    gaps = taps_at(s, TOOL_CAPTION, "alt+2", 3, TAP_GAP_S, answered_then_cleared)
+    s.say(f"three taps of Alt+2 before the game, {gaps} s apart: each answered")
+
+    start_game_and_wait_detection(s, seed=6021)
+    expect(s.driver.ask("deny-access")["error"] == 0, "the game to deny access", "an error")
+
+    def refused_then_let_in(number):
+        if number == 1:
+            s.wait_status(repr(NO_ACCESS), lambda t: t == NO_ACCESS, ANSWER_BOUND_S)
+            expect(s.driver.ask("grant-access")["error"] == 0, "the game to grant access", "an error")
+    gaps = taps_at(s, GAME_CAPTION, f"alt+{FULL_NITRO}", 2, TAP_GAP_S, refused_then_let_in)
+    shown, _ = s.wait_status("the first pass", lambda t: pass_result(t) is not None, 120)
+    expect(pass_result(shown)[0] == 1 and result_count(shown) >= FIRST_PASS_AT_LEAST,
+           f"the search's first pass, {FIRST_PASS_AT_LEAST} found at least", shown)
+    s.say(f"Alt+{FULL_NITRO} {gaps[0]} s after the one refused for want of access: {shown}")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_held_through_use(s):
+    """Locked, Alt+3 held HOLD_UNDER_LOCK_S on the tool's window while the game uses a nitro
+    USE_INTO_HOLD_S into the hold: one press, the lock kept throughout (never a result of 0), the
+    nitro back at 3."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=2719)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+
+    keys = f"alt+{FULL_NITRO}"
+    hold = s.start_hold(TOOL_CAPTION, keys, HOLD_UNDER_LOCK_S)
+    started = time.monotonic()
+    seen, used = set(), None
+    # Through the hold and a second after it.
+    while time.monotonic() - started < HOLD_UNDER_LOCK_S + 1:
+        if used is None and time.monotonic() - started >= USE_INTO_HOLD_S:
+            used = s.driver.ask("use")["nitro"]
+        seen.add(s.status())
+        time.sleep(0.05)
+    s.end_hold(hold, HOLD_UNDER_LOCK_S)
+    expect(used == FULL_NITRO - 1, f"the use to leave {FULL_NITRO - 1}", used)
+    expect(seen == {LOCKED}, f"the status {LOCKED!r} throughout the hold and after it", seen)
+    expect_lock_holds(s, 2)
+    s.say(f"{keys} held {HOLD_UNDER_LOCK_S} s on the tool's window, a use {USE_INTO_HOLD_S} s "
+          f"into it: {LOCKED} throughout")
+    close_game_and_expect_not_running(s)
     code = s.close_tool()
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/lock.h"
+#include "engine/press_filter.h"
 #include "engine/scan.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
@@ -80,11 +81,6 @@ std::wstring expectedHotkeyLine(std::initializer_list<int> working) {
   std::wstring line = expected("hotkeys_working") + (works.empty() ? expected("hotkeys_none") : works);
   if (!taken.empty()) line += L"  " + expected("hotkeys_taken") + taken;
   return line;
-}
-
-// The hotkeys as the user presses them, by the identifier each one carries.
-void press(HWND window, int32_t hotkeyId) {
-  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(hotkeyId), 0);
 }
 
 bool isRed(BYTE r, BYTE g, BYTE b) { return r > 200 && g < 90 && b < 90; }
@@ -179,6 +175,15 @@ class MainWindowTest : public ::testing::Test {
   }
 
   HWND label(Label which) const { return window_->label(which); }
+
+  // A tap of the hotkey with this identifier, as the user taps it: its
+  // message, once the window has seen the key of the tap before let go (no
+  // key is down in these tests, so the window's samples find it up).
+  void press(HWND window, int32_t hotkeyId) {
+    EXPECT_TRUE(pumpUntil([&] { return !pressHeld(state_, hotkeyId); }, kTickTimeoutMs))
+        << "the key of the press before never seen let go";
+    PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(hotkeyId), 0);
+  }
 
   // Starts up with a watcher answering any message box, as a user would.
   std::vector<std::wstring> startUp(DWORD holdMs, std::function<void()> onBox = {}) {
@@ -957,6 +962,97 @@ TEST_F(MainWindowSoundServerTest, DeviceThatDiedIsOpenedAgain) {
     pressBeforeTheGame();
     ASSERT_TRUE(pumpUntilPlayed(before + 1));
     EXPECT_EQ(lastPlayed(), blockOf(Cue::FailedCue));
+
+// Messages of a key before its press was let go are that press: one pass.
+// The window samples the key (up here, as no key is down) until it is let
+// go, then stops sampling; the next message is a press again.
+TEST_F(MainWindowWithGameTest, MessagesOfAHeldKeyAreOnePressUntilTheWindowSeesItLetGo) {
+  ASSERT_TRUE(startUp(0).empty());
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
+  const HWND window = window_->handle();
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), 0);
+  }
+  ASSERT_TRUE(pumpUntil([] {
+    MSG message{};
+    return !PeekMessageW(&message, nullptr, WM_HOTKEY, WM_HOTKEY, PM_NOREMOVE);
+  }, kTickTimeoutMs));
+  EXPECT_EQ(state_.searchPassCount, 1) << "the messages before a sample are one press";
+  EXPECT_TRUE(statusIs(passStatus(1, 7))) << testing::PrintToString(windowText(label(Label::Status)));
+
+  EXPECT_TRUE(pumpUntil([&] { return !anyPressHeld(state_); }, kTickTimeoutMs)) << "never let go";
+  EXPECT_FALSE(KillTimer(window, timerId(Timer::KeyRelease))) << "the key release timer still runs";
+  press(window, state_.hotkeyId3);
+  EXPECT_TRUE(pumpUntil([&] { return state_.searchPassCount == 2; }, kTickTimeoutMs))
+      << "the press after the key was let go";
+}
+
+// The system's RegisterHotKey, refusing MOD_NOREPEAT as Windows Vista does
+// (Wine takes the flag, so only a stand-in shows this); every call is written
+// down.
+struct RegisterCall {
+  int id;
+  UINT modifiers;
+  UINT key;
+};
+std::vector<RegisterCall> registerCalls;
+
+BOOL WINAPI registerWithoutNoRepeat(HWND owner, int id, UINT modifiers, UINT key) {
+  registerCalls.push_back({id, modifiers, key});
+  if ((modifiers & MOD_NOREPEAT) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return RegisterHotKey(owner, id, modifiers, key);
+}
+
+TEST(HotkeyRegistrationsTest, SystemThatRefusesNoRepeatStillGetsEveryKey) {
+  const HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  registerCalls.clear();
+  TrainerState state;
+  {
+    HotkeyRegistrations registrations(registerWithoutNoRepeat);
+    registrations.registerHotkeys(state, owner);
+    EXPECT_TRUE(registrations.allRegistered());
+    EXPECT_EQ(registrations.workingLine(), workingHotkeysLine({true, true, true, true}));
+    for (const HotkeyRow& row : kHotkeyRows) {
+      SCOPED_TRACE(row.id);
+      EXPECT_EQ(state.*row.storedIn, row.id);
+      // Registered for real: no other window can take the key now.
+      HotkeyHolder other;
+      EXPECT_FALSE(other.hold(90, row.modifiers & ~MOD_NOREPEAT, row.virtualKey));
+    }
+    // Each key asked with the flag first (one message a press where the
+    // system has it), then without it.
+    ASSERT_EQ(registerCalls.size(), 2 * kHotkeyRows.size());
+    for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
+      EXPECT_EQ(registerCalls[2 * row].modifiers, kHotkeyRows[row].modifiers);
+      EXPECT_EQ(registerCalls[2 * row + 1].modifiers, kHotkeyRows[row].modifiers & ~MOD_NOREPEAT);
+    }
+  }
+  // Released with the registrations.
+  HotkeyHolder other;
+  EXPECT_TRUE(other.hold(91, MOD_ALT, '1'));
+  DestroyWindow(owner);
+}
+
+// The line under the status line, for every set of working keys.
+TEST(WorkingHotkeysLineTest, NamesTheWorkingAndTheTakenKeys) {
+  struct Case {
+    std::array<bool, kHotkeyRows.size()> registered;
+    std::initializer_list<int> working;
+  };
+  const Case cases[] = {
+      {{true, true, true, true}, {0, 1, 2, 3}},
+      {{false, true, false, true}, {1, 3}},
+      {{true, false, false, false}, {0}},
+      {{false, false, false, false}, {}},  // says that none works
+  };
+  for (const Case& c : cases) {
+    const std::wstring line = fromGbk(workingHotkeysLine(c.registered));
+    EXPECT_EQ(line, expectedHotkeyLine(c.working));
   }
 }
 
