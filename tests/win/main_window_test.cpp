@@ -962,6 +962,8 @@ TEST_F(MainWindowSoundServerTest, DeviceThatDiedIsOpenedAgain) {
     pressBeforeTheGame();
     ASSERT_TRUE(pumpUntilPlayed(before + 1));
     EXPECT_EQ(lastPlayed(), blockOf(Cue::FailedCue));
+  }
+}
 
 // Messages of a key before its press was let go are that press: one pass.
 // The window samples the key (up here, as no key is down) until it is let
