@@ -12,7 +12,8 @@ inline constexpr uint32_t kFirstScannedAddress = static_cast<uint32_t>(kScanBase
 
 // Each pass returns false, having kept every candidate, when the game cannot
 // be opened: a pass that could not look must not pass for one that found
-// nothing. None reads memory the system does not report readable.
+// nothing. None reads memory that state.regionMap, the layout last asked of
+// the system, does not hold readable (region_map.h).
 
 // Appends every scanned address whose byte is n, or for n of 2 or 3 n - 1
 // (lowestFirstFind, candidate_history.h), to state.candidates, where the

@@ -16,6 +16,7 @@
 
 #include "engine/candidate_history.h"
 #include "engine/recent_past.h"
+#include "engine/region_map.h"
 
 // Candidate addresses, ascending and free of duplicates.
 using CandidateList = std::vector<int32_t>;
@@ -153,4 +154,12 @@ struct TrainerState {
   // The latest hotkey message, by which a held key's repeats are known.
   int32_t lastHotkeyId = 0;
   uint32_t lastHotkeyTimeMs = 0;
+
+  // The game's memory layout over the scanned window as last asked of the
+  // system, kept so that a pass or a watch tick need not ask about every
+  // region (region_map.h says how it is kept true).
+  RegionMap regionMap;
+  // What the passes and the watch read the game's memory into, kept from one
+  // to the next (BlockReader).
+  std::vector<uint8_t> readBuffer;
 };

@@ -125,9 +125,10 @@ TEST_F(WatchTest, TheNextPressReportsWhatTheWatchLeft) {
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
-// The watch reads only the candidates' pages, each asked of the system
-// first: a page that became a guard page is never touched, and the
-// candidate on it is dropped.
+// The watch reads only the candidates' pages the kept map holds readable,
+// and each tick first asks about its slice of the window, here all of it: a
+// page that became a guard page is never touched, and the candidate on it is
+// dropped.
 TEST_F(WatchTest, ReadsOnlyCandidatePagesReportedReadable) {
   for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
     SCOPED_TRACE(rulesName(rules));
@@ -151,7 +152,10 @@ TEST_F(WatchTest, ReadsOnlyCandidatePagesReportedReadable) {
       EXPECT_GE(address, static_cast<uint32_t>(kNitro) & ~(kFakePageSize - 1));
       EXPECT_LE(address + size, guarded) << "only up to the guard page";
     }
-    EXPECT_LE(memory.calls.queryRegion, 3 * 3) << "a query or so a region";
+    // The window's seven regions (three readable pages, the free memory
+    // around them), asked once a tick: fewer than a tick's slice.
+    static_assert(kRegionQueriesPerTick > 7);
+    EXPECT_EQ(memory.calls.queryRegion, 3 * 7) << "each region once a tick";
   }
 }
 
