@@ -22,9 +22,10 @@ constexpr uint32_t kHalfCommittedSlot = 2;
 // percent. With about 13 % of the bytes equal to each of 1, 2 and 3, a decoy
 // survives a report with a new count only when it was rewritten to that count:
 // 6 % x 13 %, so each report keeps under 1 % of the candidates, but for the
-// second, which also keeps the first pass's bytes of its count that stayed
-// (the first pass keeps the bytes one below its count, as a late report's),
-// about half; four to six reports leave the counter alone.
+// second where the first pass also kept the bytes one below its count (as a
+// late report's: it does so where the tool has not watched the game for
+// longer than a late report reaches back), which keeps about half; a few
+// reports leave the counter alone.
 constexpr uint32_t kChurnPercent = 6;
 
 // The bytes come from a stream of their own, apart from the one that placed
