@@ -7,10 +7,11 @@
 // VirtualProtect; the map learns of it in three ways:
 //   - a first pass asks about the whole window again (new memory is then
 //     seen at once, before a search starts from it);
-//   - each watch tick asks about the next kRegionQueriesPerTick regions of
-//     the window, from where the last tick stopped and round again at its
-//     end, so any change, new memory among them, is seen within
-//     regions / kRegionQueriesPerTick ticks (refreshSlice);
+//   - each tick of the watch, before a first press as after it, asks about
+//     the next kRegionQueriesPerTick regions of the window, from where the
+//     last tick stopped and round again at its end, so any change, new memory
+//     among them, is seen within regions / kRegionQueriesPerTick ticks
+//     (refreshSlice);
 //   - a read that fails inside memory the map holds readable shows the map
 //     is stale there: that stretch is asked about again at once (reask).
 // A thread stack grows by moving its guard page into memory still only
@@ -40,7 +41,10 @@ struct CommittedRange {
   bool reportedReadable = false;
 };
 
-// Regions asked about on each watch tick, on top of its reads.
+// Regions asked about on each watch tick, on top of its reads: under Wine
+// each question costs about as much as a read, so 32 of them stay small
+// against a tick's reads, while a window of 2,000 regions is asked about
+// again within 63 ticks (16 s).
 inline constexpr uint32_t kRegionQueriesPerTick = 32;
 
 class RegionMap {
