@@ -6,19 +6,7 @@
 // pass knows how each byte came to what it reads (recent_past.h). The watch
 // shows nothing; the next press reports what is left, and only a press
 // engages the lock.
-//
-// How a caller drives the engine (the window does so; a replay over recorded
-// memory may do the same with a clock of its own):
-//   - onDetectionTick every kDetectPeriodMs (detection.h) until the game is found;
-//   - runHotkeyPass for each press (hotkey_pass.h), after takeNewPress
-//     (press_filter.h) has let it through, and recordKeySample for the
-//     samples of the held keys (a caller whose presses are never held keys
-//     may leave both out);
-//   - onWatchTick every kWatchPeriodMs, from start-up on; it does nothing
-//     before the game is found or while the lock holds the candidates;
-//   - onLockTick every kLockPeriodMs while the engine keeps the lock timer running
-//     (it says so through TrainerUi::setTimerPeriod).
-// Each handler runs to its end before the next one starts.
+
 #pragma once
 
 #include "engine/trainer_state.h"
