@@ -10,7 +10,11 @@
 //   bits 4-6  where it came from: the count it held before that change (0 to
 //             3), kFromNoCount (a value above 3), kFromUnknown (the change, if
 //             any, came before the first read), kUnread (no value held);
-//   bit 7     moved as no count can since it last read 3 or above.
+//   bit 7     rose to a value other than 3 since it last read 3 or above:
+//             a count rises only by a restart, to 3.
+// A fall by more than one rules nothing out here: until the first press the
+// player has not looked, and two uses between two reads must not cost the
+// nitro (the candidates' histories hold a fall to one a read, candidate_history.h).
 // A byte that reads above 3 is memory the race has not taken (yet): it starts
 // again from there rather than being ruled out for good, and so does one that
 // reads 3, the value a count starts from.
@@ -49,14 +53,13 @@ inline constexpr uint8_t nextMark(uint8_t mark, uint8_t last, uint8_t value) {
     return makeMark(kFromNoCount, 0, false);
   }
   if (value == kHighestNitroCount) return makeMark(last, 0, false);
-  const bool used = value + 1 == last;
-  return makeMark(last, 0, markRuledOut(mark) || !used);
+  return makeMark(last, 0, markRuledOut(mark) || value > last);
 }
 
 // Whether a first pass's report of n keeps a byte that reads value now, its
-// mark taken after that read: a count that moved as a count does, and reads
-// n, or n - 1 after coming down from n at most kLateReportReads reads ago
-// (or, where no read before could tell, as long ago as that at most).
+// mark taken after that read: one not ruled out that reads n, or n - 1 after
+// coming down from n at most kLateReportReads reads ago (or, where no read
+// before could tell, as long ago as that at most).
 inline constexpr bool firstPassKeeps(uint8_t mark, uint8_t value, uint8_t n) {
   if (markRuledOut(mark)) return false;
   if (value == n) return true;

@@ -801,11 +801,14 @@ def heap_first_press(s, keys):
 
 
 def lock_on_second_press(s, keys):
+    """The second press locks, and the lock holds the nitro; then the tool is closed."""
     s.press(GAME_CAPTION, keys)
     shown, took = s.wait_status(f"{LOCKED!r} after the second press {keys}",
                                 lambda t: t == LOCKED, 10)
     s.say(f"{keys}: {shown} ({took:.2f} s)")
     expect_lock_holds(s, 2)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
 
 
 def scenario_heap_two_presses(s):
@@ -819,7 +822,6 @@ def scenario_heap_two_presses(s):
     lowered = s.driver.ask("use")["nitro"]
     time.sleep(1.0)
     lock_on_second_press(s, f"alt+{lowered}")
-    close_game_and_expect_not_running(s)
 
 
 def scenario_heap_late_first_report(s):
@@ -834,7 +836,6 @@ def scenario_heap_late_first_report(s):
     time.sleep(1.0)
     expect(s.nitro() == lowered, f"the nitro still at {lowered}", s.nitro())
     lock_on_second_press(s, f"alt+{lowered}")
-    close_game_and_expect_not_running(s)
 
 
 # Every scenario_NAME function, by NAME, in the order of this file.

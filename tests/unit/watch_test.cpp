@@ -396,7 +396,8 @@ TEST_F(WatchTest, AFirstPressKeepsWhatTheRecentPastAllows) {
       {"came up to one below n", {1, 1, 2}, 2, 3, false},
       {"came down by two at the press", longAt3, 1, 2, false},
       {"moved as no count can, then reads n", {1, 1, 2}, 2, 2, false},
-      {"down by two, then reads n", {3, 1, 1}, 1, 1, false},
+      {"down by two between two reads: two uses", {3, 1, 1}, 1, 1, true},
+      {"down by three, then up", {3, 0, 2}, 2, 2, false},
       {"a use after a move no count makes", {0, 2, 1}, 1, 1, false},
       {"a move no count makes, then a restart", {1, 2, 3}, 3, 3, true},
       {"a move no count makes, then memory taken anew", {1, 2, 200, 2}, 2, 2, true},
@@ -421,7 +422,8 @@ TEST_F(WatchTest, AFirstPressKeepsWhatTheRecentPastAllows) {
 
 // While the recent past misses reads of a byte (the game could not be
 // opened, or its page was not readable), the count may move any number of
-// times: two uses meanwhile rule nothing out, and the byte is started again.
+// times: a restart and a use meanwhile (1, then 2) rule nothing out, and the
+// byte is started again.
 TEST_F(WatchTest, ReadsMissedBeforeAFirstPressRuleNothingOut) {
   const uint32_t nitroPage = static_cast<uint32_t>(kNitro) & ~(kFakePageSize - 1);
   struct Case {
@@ -438,14 +440,14 @@ TEST_F(WatchTest, ReadsMissedBeforeAFirstPressRuleNothingOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
-    put(kNitro, 3);
+    put(kNitro, 1);
     watch(kLateReportReads + 2);
     c.miss(*this, true);
     watch(3);
     c.miss(*this, false);
-    put(kNitro, 1);  // two used while the tool could not look
+    put(kNitro, 2);  // restarted and used while the tool could not look
     watch();
-    ASSERT_EQ(press(kAlt1), 1);
+    ASSERT_EQ(press(kAlt2), 1);
     EXPECT_EQ(state.candidates, CandidateList{kNitro});
     EXPECT_TRUE(memory.touchedPages.empty());
   }
@@ -484,7 +486,7 @@ TEST_F(WatchTest, TheRecentPastStartsAgainOnceTheSearchIsForgotten) {
     std::function<void(WatchTest&, FakeProcessList&)> end;
   };
   const auto ruleOutTheNitro = [](WatchTest& t) {
-    for (const uint8_t value : {2, 0, 0}) {  // down by two
+    for (const uint8_t value : {1, 2, 2}) {  // up, not to 3
       t.put(kNitro, value);
       t.watch();
     }
