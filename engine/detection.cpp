@@ -1,6 +1,6 @@
 #include "engine/detection.h"
 
-#include "engine/new_search.h"
+#include "engine/forget_search.h"
 #include "engine/scoped_game_handle.h"
 #include "resources/texts.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/lock.h"
-#include "engine/new_search.h"
+#include "engine/forget_search.h"
 #include "engine/scan.h"
 #include "engine/scoped_game_handle.h"
 #include "resources/texts.h"

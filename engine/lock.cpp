@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/new_search.h"
+#include "engine/forget_search.h"
 #include "engine/readable_memory.h"
 #include "engine/scoped_game_handle.h"
 #include "resources/texts.h"

@@ -1,4 +1,4 @@
-#include "engine/new_search.h"
+#include "engine/forget_search.h"
 
 void stopLock(TrainerState& state, TrainerUi& ui) {
   ui.setTimerPeriod(Timer::Lock, 0);
