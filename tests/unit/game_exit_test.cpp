@@ -138,7 +138,7 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
   processes.setRunning({kExplorer, kNextGame});
   forgetCalls();
   onDetectionTick(state, ui, processes, memory);
-  EXPECT_EQ(ui.calls, (Calls{"timer Detection 0", statusCall("running")}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("running")}));
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kNextGame));
   EXPECT_EQ(processes.held(), kNextGame.pid);
 
@@ -235,6 +235,7 @@ TEST_F(GameLifeTest, ForgettingTheCandidatesGivesBackTheirMemory) {
        [this] {
          state.candidates.resize(1);
          state.candidateCount = 1;
+         lockNitro(state, ui);
          memory.setByte(static_cast<uint32_t>(state.candidates[0]), 99);
          onLockTick(state, ui, memory);
        }},

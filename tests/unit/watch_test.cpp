@@ -354,7 +354,9 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   EXPECT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
   EXPECT_EQ(memory.storedByte(kCopy), std::optional<uint8_t>{3});
 
-  // The copy is rewritten by the game: it stops, the nitro is still held.
+  // The copy is rewritten by the game: it stops, the nitro is still held,
+  // and the status says one was lost, with the failure cue; the two followed
+  // a use together, so the one held is the nitro's.
   put(kCopy, 0);
   ui.calls.clear();
   memory.resetCalls();
@@ -362,7 +364,10 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(state.candidateCount, 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("locked")})) << "the status says what is held now";
+  EXPECT_EQ(ui.calls, (Calls{statusCall("locked_lost", "1" + expectedText("locked_left") + "1" +
+                                                         expectedText("locked_left_nitro_end")),
+                             "cue FailedCue"}))
+      << "the status says what is held now";
   EXPECT_EQ(memory.storedByte(kCopy), std::optional<uint8_t>{0}) << "left as the game put it";
   lockTick();
   EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}, {kNitro, 3}}));
@@ -490,6 +495,85 @@ TEST_F(HeldNitroTest, FastPressesLeaveTheLockToItsBeat) {
     ASSERT_EQ(state.candidates, CandidateList{kNitro});
   }
   for (const std::string& call : ui.calls) EXPECT_FALSE(call.starts_with("timer")) << call;
+}
+
+// Right after a use the player reports the count he saw, as often as he
+// taps: the 3 he saw before the use, while the byte still reads 2, or the 2
+// he saw, once the lock has put 3 back. Every such press keeps the lock;
+// once the reach of a late report has gone by with the byte at 3, a 2 is a
+// report its history contradicts and drops it.
+TEST_F(HeldNitroTest, RepeatedPressesOfTheCountSeenAfterAUseKeepTheLock) {
+  struct Case {
+    const char* name;
+    int32_t hotkey;
+    bool lockPutThreeBack;
+  };
+  const std::vector<Case> cases = {
+      {"Alt+3 before the lock's next write", kAlt3, false},
+      {"Alt+2 before the lock's next write", kAlt2, false},
+      {"Alt+2 after the lock put 3 back", kAlt2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    SetUp();
+    lockTick();
+    put(kNitro, 2);  // a use
+    if (c.lockPutThreeBack) lockTick();
+    for (int tap = 1; tap <= 5; ++tap) {
+      SCOPED_TRACE(tap);
+      ui.calls.clear();
+      ASSERT_EQ(press(c.hotkey), 1);
+      EXPECT_EQ(state.candidates, CandidateList{kNitro});
+      EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
+    }
+    memory.resetCalls();
+    lockTick();
+    EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
+  }
+  // The count seen was 2 a while ago; the byte has read 3 for longer than a
+  // late report reaches.
+  for (int tick = 0; tick <= kLateReportReads; ++tick) lockTick();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_TRUE(state.candidates.empty());
+  EXPECT_EQ(ui.calls[1], "cue FailedCue");
+}
+
+// The lock engaged on a 2 and its first tick wrote the 3: that write is the
+// byte's latest change, so the player who saw the 2 and presses Alt+2 again
+// keeps the lock.
+TEST_F(WatchTest, APressOfTheCountTheLockEngagedOnKeepsItAfterTheFirstWrite) {
+  put(kNitro, 2);
+  ASSERT_EQ(press(kAlt2), 1);
+  lockTick();
+  ASSERT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
+}
+
+// Two to four bytes that agreed through exactly two changes, at a press that
+// split them no further, are locked together; five are not.
+TEST_F(WatchTest, UpToFourCopiesLockAtThePressAfterTheirSecondChange) {
+  const CandidateList bytes = {0x02900100, 0x02902200, 0x02904300, 0x02906400, 0x02908500};
+  for (size_t count = 2; count <= bytes.size(); ++count) {
+    SCOPED_TRACE(count);
+    restart();
+    const CandidateList copies(bytes.begin(), bytes.begin() + static_cast<long>(count));
+    for (const int32_t address : copies) put(address, 3);
+    ASSERT_EQ(press(kAlt3), 1);
+    for (const int32_t address : copies) put(address, 2);
+    watch();
+    ASSERT_EQ(press(kAlt2), 1);
+    ASSERT_EQ(state.lockEngaged, 0) << "one change in step may be chance";
+    for (const int32_t address : copies) put(address, 1);
+    watch();
+    ASSERT_EQ(press(kAlt1), 1);
+    EXPECT_EQ(state.candidates, copies);
+    EXPECT_EQ(state.lockEngaged, count <= kMostLockedCopies ? 1 : 0);
+  }
 }
 
 }  // namespace
