@@ -58,6 +58,9 @@ struct MemberRead {
   Seen seen = Seen::Unreadable;
   uint8_t value = kNoValue;
   bool lagging = false;
+  // The byte held the lock's 3 before this read, so that a lower value is a
+  // use (at the first tick it holds what the press read).
+  bool wasFull = false;
 };
 
 MemberRead readMember(ReadableRegions& regions, const ScopedGameHandle& game, int32_t address,
@@ -70,19 +73,20 @@ MemberRead readMember(ReadableRegions& regions, const ScopedGameHandle& game, in
   // change that data and keep the byte looking like nitro.
   const std::optional<uint8_t> held = game.memory().readByte(game.handle(), address);
   if (!held) return {};
+  const bool wasFull = history.last == kLockValue;
   CandidateHistory read = history;
   if (recordRead(read, *held)) {
     history = read;
-    return {Seen::Held, *held};
+    return {Seen::Held, *held, false, wasFull};
   }
   // The lag leaves the history as it was; the write puts 3 back in it.
-  if (lagsTheGroup(readsBefore, self, *held)) return {Seen::Held, *held, true};
-  return {Seen::Moved, *held};
+  if (lagsTheGroup(readsBefore, self, *held)) return {Seen::Held, *held, true, wasFull};
+  return {Seen::Moved, *held, false, wasFull};
 }
 
 // A copy's late read is no use of its own.
 bool showsUse(const MemberRead& read) {
-  return read.seen == Seen::Held && !read.lagging && read.value < kLockValue;
+  return read.seen == Seen::Held && !read.lagging && read.wasFull && read.value < kLockValue;
 }
 bool showsFull(const MemberRead& read) { return read.seen == Seen::Held && read.value == kLockValue; }
 
@@ -143,6 +147,10 @@ void onLockTick(TrainerState& state, TrainerUi& ui, GameMemory& memory) {
     reads.push_back(readMember(regions, game, candidates[i], history[i], readsBefore, i));
   }
   ++state.readsSincePress;
+  // The follow-up read comes before any write since the use it follows.
+  if (state.lockAwaitsFollowers == 1) {
+    for (MemberRead& read : reads) read.wasFull = true;
+  }
 
   const bool anyUse = std::any_of(reads.begin(), reads.end(), showsUse);
   const bool anyFull = std::any_of(reads.begin(), reads.end(), showsFull);

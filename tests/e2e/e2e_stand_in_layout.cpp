@@ -53,7 +53,8 @@ std::vector<stand_in::Piece> piecesFor(uint64_t seed) {
   return pieces;
 }
 
-stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces, bool withCopy) {
+stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces, bool withCopy,
+                           bool copyEachFrame) {
   return {
       .pieces = pieces,
       .noAccess = kNoAccess,
@@ -61,7 +62,8 @@ stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> piece
       .fill = stand_in::Fill::Decoys,
       .seed = seed ^ kByteStreamSalt,
       .counter =
-          stand_in::Counter{scanned::kFirst, scanned::kLast, kFullNitro, kChurnPercent, withCopy},
+          stand_in::Counter{scanned::kFirst, scanned::kLast, kFullNitro, kChurnPercent,
+                            withCopy || copyEachFrame, copyEachFrame},
   };
 }
 

@@ -27,8 +27,9 @@ inline constexpr stand_in::Span kGuard[] = {{0x02838000, 0x2000}};
 inline constexpr stand_in::Span kNoAccess[] = {{0x0283C000, 0x1000}};
 
 // The whole layout for the seed, over its pieces (which must outlive it);
-// withCopy: the game keeps a copy of its counter.
+// withCopy: the game keeps a copy of its counter; copyEachFrame: one it
+// refreshes from the counter once a frame.
 stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces,
-                           bool withCopy = false);
+                           bool withCopy = false, bool copyEachFrame = false);
 
 }  // namespace e2e_stand_in

@@ -1,13 +1,15 @@
 // nfs.dat for the end-to-end tests and the demo: the stand-in game's memory
 // (e2e_stand_in_layout.h) behind a window showing the nitro count.
 //
-//   nfs.dat [SEED] [--deny-access] [--copy]
+//   nfs.dat [SEED] [--deny-access] [--copy | --frame-copy]
 //                      SEED (decimal) fixes the layout, the counter's address
 //                      and every decoy byte; without it the tick count is used.
 //                      With --deny-access other processes may only list the
 //                      game, as when it runs as administrator
 //                      (tests/support/process_access.h). With --copy the game
-//                      keeps a copy of its counter, as for a display.
+//                      keeps a copy of its counter, as for a display; with
+//                      --frame-copy one it refreshes from the counter every
+//                      frame (16 ms), a frame behind it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -26,6 +28,7 @@ constexpr int kExitNoMemory = 3;
 struct CommandLine {
   uint64_t seed;
   bool copy;
+  bool frameCopy;
 };
 
 CommandLine readCommandLine() {
@@ -33,8 +36,11 @@ CommandLine readCommandLine() {
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> args(CommandLineToArgvW(GetCommandLineW(), &count),
                                                      &LocalFree);
   CommandLine line{args && count > 1 ? std::wcstoull(args.get()[1], nullptr, 10) : GetTickCount(),
-                   false};
-  for (int i = 2; args && i < count; ++i) line.copy |= std::wcscmp(args.get()[i], L"--copy") == 0;
+                   false, false};
+  for (int i = 2; args && i < count; ++i) {
+    line.copy |= std::wcscmp(args.get()[i], L"--copy") == 0;
+    line.frameCopy |= std::wcscmp(args.get()[i], L"--frame-copy") == 0;
+  }
   return line;
 }
 
@@ -44,7 +50,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const CommandLine line = readCommandLine();
   const uint64_t seed = line.seed;
   const std::vector<stand_in::Piece> pieces = e2e_stand_in::piecesFor(seed);
-  stand_in::StandInMemory memory(e2e_stand_in::layoutFor(seed, pieces, line.copy));
+  stand_in::StandInMemory memory(e2e_stand_in::layoutFor(seed, pieces, line.copy, line.frameCopy));
   if (!memory.ok()) return kExitNoMemory;
   return stand_in::runGameWindow(instance, memory,
                                  L"N: use nitro    R: refill    seed " + std::to_wstring(seed));

@@ -326,17 +326,19 @@ TEST_F(LockedGroupTest, AByteNoOtherLedThereStillStops) {
 TEST_F(LockedGroupTest, PartOfTheGroupLostIsToldWithTheFailureCue) {
   struct Case {
     const char* name;
+    uint8_t engagedAt;
     std::vector<Held> before;
     bool nitroKnown;
   };
   const std::vector<Case> cases = {
-      {"no use seen together", {{3, 3}, {3, 3}}, false},
-      {"a use followed by both", {{3, 3}, {2, 2}, {3, 3}}, true},
+      {"no use seen together", 3, {{3, 3}, {3, 3}}, false},
+      {"engaged at 1: the press's 1 is no use", 1, {{1, 1}, {3, 3}}, false},
+      {"a use followed by both", 3, {{3, 3}, {2, 2}, {3, 3}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     state = stateWithGame();
-    engageBoth(kNitro + 0x40, 3);
+    engageBoth(kNitro + 0x40, c.engagedAt);
     for (const Held& held : c.before) tickWith(held);
     ASSERT_TRUE(ui.calls.empty());
     tickWith({200, 3});  // the game put other data where the first was
