@@ -543,12 +543,7 @@ TEST_F(HeldNitroTest, RepeatedPressesOfTheCountSeenAfterAUseKeepTheLock) {
 // The lock engaged on a 2 and its first tick wrote the 3: that write is the
 // byte's latest change, so the player who saw the 2 and presses Alt+2 again
 // keeps the lock.
-TEST_F(WatchTest, APressOfTheCountTheLockEngagedOnKeepsItAfterTheFirstWrite) {
-  put(kNitro, 2);
-  ASSERT_EQ(press(kAlt2), 1);
-  lockTick();
-  ASSERT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
-  ui.calls.clear();
+TEST_F(HeldNitroTest, APressOfTheCountTheLockEngagedOnKeepsItAfterTheFirstWrite) {
   ASSERT_EQ(press(kAlt2), 1);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
