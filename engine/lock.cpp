@@ -99,6 +99,16 @@ std::vector<uint8_t> readsBeforeThisTick(const TrainerState& state) {
   return reads;
 }
 
+// The same counts through the same changes, the latest seen at most lag
+// reads apart: a copy refreshed once a frame may show a change a read after
+// its nitro (or, read first, before it), so that its reads need not be the
+// nitro's read for read.
+bool inStepWithin(const CandidateHistory& a, const CandidateHistory& b, uint8_t lag) {
+  const int apart = static_cast<int>(a.readsSinceChange) - static_cast<int>(b.readsSinceChange);
+  return a.last == b.last && a.before == b.before && a.changes == b.changes &&
+         apart <= lag && -apart <= lag;
+}
+
 }  // namespace
 
 bool readsAgreeOnCopies(const TrainerState& state) {
@@ -106,10 +116,11 @@ bool readsAgreeOnCopies(const TrainerState& state) {
   if (count < 2 || count > kMostLockedCopies) return false;
   const std::vector<CandidateHistory>& history = state.candidateHistory;
   if (history.size() != count) return state.sharedHistory.changes >= kChangesSeenByCopies;
+  const CandidateHistory& first = history.front();
   for (const CandidateHistory& each : history) {
-    if (each != history.front()) return false;
+    if (!inStepWithin(each, first, kCopyLagReads)) return false;
   }
-  return history.front().changes >= kChangesSeenByCopies;
+  return first.changes >= kChangesSeenByCopies;
 }
 
 void lockNitro(TrainerState& state, TrainerUi& ui) {

@@ -13,6 +13,9 @@ inline constexpr size_t kMostLockedCopies = 4;
 // they followed together: one shared change may be chance (two fields changed
 // between the same two reads), two in step seldom are.
 inline constexpr uint8_t kChangesSeenByCopies = 2;
+// A copy the game refreshes from its nitro once a frame can show a change
+// one read after the nitro does: reads that far apart still agree.
+inline constexpr uint8_t kCopyLagReads = 1;
 
 // A game refreshes its copies from the nitro once a frame (about 16 ms): a
 // use seen at some locked addresses and not yet at others is read again this
@@ -29,8 +32,11 @@ enum LockCutOff : int32_t {
 };
 
 // True when the candidates, two to kMostLockedCopies of them, cannot be told
-// apart by what was read: every read of each gave what the others gave, and
-// they followed kChangesSeenByCopies changes together. The press decides
+// apart by what was read: each went through the same counts and changes as
+// the others, the latest change seen at most kCopyLagReads apart, and they
+// followed kChangesSeenByCopies changes together. A field that merely moved
+// with the reports is found out under the lock, at the first use it does not
+// follow (onLockTick). The press decides
 // whether that is enough (hotkey_pass.cpp: not while presses still split the
 // list).
 bool readsAgreeOnCopies(const TrainerState& state);

@@ -568,8 +568,8 @@ def scenario_copy_and_guard(s):
 ACCESS_SHOWN_BOUND_S = 1.0  # access lost or given back is shown within a second
 TAP_GAP_MS = 60
 FORGED_TICKS = 5
-# Seeds whose search locks the nitro and its frame copy on a report of 1, and of 3.
-FRAME_COPY_SEEDS = (16180, 4242)
+# The games of the frame copy's scenario: a seed and the count its lock engages at.
+FRAME_COPY_LOCKS = ((16180, 1), (4242, 3))
 
 
 def tap_twice(s, keys, gap_ms):
@@ -581,15 +581,27 @@ def tap_twice(s, keys, gap_ms):
         raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
 
 
-def lock_frame_copy(s, seed):
-    """Starts the game with a copy refreshed every frame and reports until both are locked;
-    returns the count the locking report gave."""
+def lock_frame_copy(s, seed, engage_at):
+    """Starts the game with a copy refreshed every frame and reports until both are locked, the
+    locking report made at engage_at: once the list is down to the two, the game's count is
+    moved there first. Returns the count the locking report gave."""
     game = s.start_game(seed=seed, frame_copy=True)
     s.wait_status(repr(RUNNING), lambda t: t == RUNNING, DETECTION_BOUND_S)
-    pressed = []
+    pressed, left = [], []
     def press(keys, report):
+        if left and left[-1] == 2 and s.nitro() != engage_at:
+            while s.nitro() != engage_at:
+                s.driver.ask("use" if s.nitro() > engage_at else "refill")
+            # The same key as the press before may follow: not within a held key's repeats.
+            time.sleep(KEY_REPEAT_GAP_S)
+            keys, was = f"alt+{engage_at}", s.status()
+            s.press(GAME_CAPTION, keys)
+            shown = s.wait_status(f"a new pass result after {keys}", lambda t: t != was, 10)[0]
+        else:
+            shown = report()
         pressed.append(int(keys[-1]))
-        return report()
+        left.append((pass_result(shown) or (0, 0))[1])
+        return shown
     counts = report_until_locked(s, locked=locked_copies_status(2), max_reports=12, press=press)
     s.say(f"seed {seed}, game pid {game['pid']}: reports until both are locked: {len(counts)}, "
           f"counts {counts}, the lock engaged at {pressed[-1]}")
@@ -603,15 +615,16 @@ def scenario_frame_copy_held(s):
     start_tool_alone(s)
     both = locked_copies_status(2)
     engaged = []
-    for seed in FRAME_COPY_SEEDS:
-        engaged.append(lock_frame_copy(s, seed))
+    for seed, engage_at in FRAME_COPY_LOCKS:
+        engaged.append(lock_frame_copy(s, seed, engage_at))
         delays = expect_lock_holds(s, 10)
         expect(s.status() == both, f"the status {both!r} through ten uses", s.status())
         copy = s.game()["copy"]
         expect(copy == FULL_NITRO, f"the copy held at {FULL_NITRO} as well", copy)
         s.say(f"ten uses, the nitro back at {FULL_NITRO} after {delays} ms")
         close_game_and_expect_not_running(s)
-    expect(sorted(engaged) == [1, 3], "one lock engaged at 1 and one at 3", engaged)
+    expect(engaged == [at for _, at in FRAME_COPY_LOCKS], "the locks engaged at 1 and at 3",
+           engaged)
     code = s.close_tool()
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
 

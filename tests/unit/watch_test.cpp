@@ -381,23 +381,58 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   EXPECT_TRUE(state.candidates.empty());
 }
 
-// Two bytes that followed the same counts, one of them a read late once, are
-// not copies: they stay two candidates, and nothing is locked.
-TEST_F(WatchTest, BytesThatDisagreedOnceAreNotLockedAsCopies) {
-  for (const int32_t address : {kNitro, kCopy}) put(address, 3);
-  ASSERT_EQ(press(kAlt3), 1);
-  put(kNitro, 2);
-  watch();
-  put(kCopy, 2);
-  watch();
-  ASSERT_EQ(press(kAlt2), 1);
-  put(kNitro, 1);
-  put(kCopy, 1);
-  watch();
-  ui.calls.clear();
-  ASSERT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, passCalls(3, 2));
-  EXPECT_EQ(state.lockEngaged, 0);
+// Two bytes that followed the same counts, the copy's change seen a read
+// after the nitro's (a copy refreshed once a frame, read in between), are
+// still copies and locked together. Two reads apart at the latest change, or
+// a change the other never made, they are not: they stay two candidates,
+// and nothing is locked.
+TEST_F(WatchTest, BytesAReadApartAreCopiesFurtherApartAreNot) {
+  struct Case {
+    const char* name;
+    int copyLateAtFirst;  // reads that see the nitro's change before the copy's
+    int copyLateAtLast;
+    bool copyRestarts;    // the copy alone restarts and comes down again
+    bool locked;
+  };
+  const std::vector<Case> cases = {
+      {"a read late at the first change", 1, 0, false, true},
+      {"a read late at the latest change", 0, 1, false, true},
+      {"two reads late at the latest change", 0, 2, false, false},
+      {"a change the nitro never made", 0, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    for (const int32_t address : {kNitro, kCopy}) put(address, 3);
+    ASSERT_EQ(press(kAlt3), 1);
+    put(kNitro, 2);
+    watch(c.copyLateAtFirst);
+    put(kCopy, 2);
+    watch();
+    ASSERT_EQ(press(kAlt2), 1);
+    put(kNitro, 1);
+    watch(c.copyLateAtLast);
+    put(kCopy, 1);
+    if (c.copyRestarts) {
+      watch();
+      put(kCopy, 3);
+      watch();
+      put(kCopy, 2);
+      watch();
+      put(kCopy, 1);
+    }
+    watch();
+    ui.calls.clear();
+    ASSERT_EQ(press(kAlt1), 1);
+    if (c.locked) {
+      EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "timer Lock 300", "cue LockedCue",
+                                 statusCall("locked_copies",
+                                            "2" + expectedText("locked_copies_end"))}));
+      continue;
+    }
+    EXPECT_EQ(ui.calls, passCalls(3, 2));
+    EXPECT_EQ(state.lockEngaged, 0);
+  }
 }
 
 // More than four agreeing bytes are not locked: a nitro has few copies, and
