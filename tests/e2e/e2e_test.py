@@ -567,6 +567,7 @@ def scenario_copy_and_guard(s):
 ACCESS_SHOWN_BOUND_S = 1.0  # access lost or given back is shown within a second
 TAP_GAP_MS = 60
 FORGED_TICKS = 5
+COPY_SEEN_S = 0.3  # many frames: the copy has taken the changed count
 # The games of the frame copy's scenario: a seed and the count its lock engages at.
 FRAME_COPY_LOCKS = ((16180, 1), (4242, 3))
 
@@ -591,8 +592,8 @@ def lock_frame_copy(s, seed, engage_at):
         if left and left[-1] == 2 and s.nitro() != engage_at:
             while s.nitro() != engage_at:
                 s.driver.ask("use" if s.nitro() > engage_at else "refill")
-            # The same key as the press before may follow: not within a held key's repeats.
-            time.sleep(KEY_REPEAT_GAP_S)
+            # A player reports what he sees: the copy the game shows, refreshed by now.
+            time.sleep(COPY_SEEN_S)
             keys, was = f"alt+{engage_at}", s.status()
             s.press(GAME_CAPTION, keys)
             shown = s.wait_status(f"a new pass result after {keys}", lambda t: t != was, 10)[0]
