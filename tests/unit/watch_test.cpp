@@ -569,11 +569,12 @@ TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBefore) {
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
-// The byte kOther came down from 3 at the second press's read: that press
-// took it for a late report of 3. The third press, of 3 again, reports what
-// the player saw after the second, so it cannot be late about that change,
-// whatever came between: no tick, or ticks that could not open the game
-// (no read, so no reach).
+// Both bytes came down from 3 to 2 at the second press's read, which
+// reported 2; then the nitro restarts at 3 and the player reports 3. kOther
+// still reads 2 after having held 3, but that change was there for the
+// player to see at the second press: a late report of 3 reaches no further
+// back than it, whatever came between: no tick, or ticks that could not open
+// the game (no read, so no reach).
 TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBeforeWhateverCameBetween) {
   struct Case {
     const char* name;
@@ -587,12 +588,13 @@ TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBeforeWhateverCameBetwe
     watch(3);
     ASSERT_EQ(press(kAlt3), 1);
     watch(3);
-    put(kOther, 2);
-    ASSERT_EQ(press(kAlt3), 1);
+    for (const int32_t address : {kNitro, kOther}) put(address, 2);
+    ASSERT_EQ(press(kAlt2), 1);
     ASSERT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
     memory.failOpens(true);
     watch(c.failedTicks);
     memory.failOpens(false);
+    put(kNitro, 3);
     ui.calls.clear();
     ASSERT_EQ(press(kAlt3), 1);
     EXPECT_EQ(ui.calls, lockingPassCalls());
