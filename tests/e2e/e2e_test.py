@@ -484,8 +484,8 @@ def check_recording(s, cues_dir, samples, name, cues):
 
 def scenario_cues_heard(s, cues_dir):
     """Every press's sound recorded from a PulseAudio null sink (run inside tools/pulse-env.sh):
-    the failure cue before the game, the chime after each report, the chime and the lock cue on
-    the locking press, each heard whole."""
+    the failure cue before the game, the chime after each report, the lock cue alone on the
+    locking press, each heard whole."""
     start_tool_alone(s)
     time.sleep(1.0)  # the player's device is open and has started
     def press_before_game():
@@ -497,9 +497,9 @@ def scenario_cues_heard(s, cues_dir):
 
     def press(keys, report):
         presses.append(keys)
-        # A report sounds the chime; the one that locks, the chime and then the lock cue.
+        # A report sounds the chime; the one that locks, the lock cue alone.
         return recorded_press(s, cues_dir, f"report_{len(presses)}_{keys}", report,
-                              lambda status: ["PassDoneCue", "LockedCue"] if status == LOCKED
+                              lambda status: ["LockedCue"] if status == LOCKED
                               else ["PassDoneCue"])
 
     counts = report_until_locked(s, press=press)

@@ -342,7 +342,7 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   watch();
   ui.calls.clear();
   ASSERT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "timer Lock 300", "cue LockedCue",
+  EXPECT_EQ(ui.calls, (Calls{"timer Lock 300", "cue LockedCue",
                              statusCall("locked_copies", "2" + expectedText("locked_copies_end"))}));
 
   memory.resetCalls();
@@ -462,7 +462,7 @@ TEST_F(HeldNitroTest, APressOfTheCountSeenBeforeTheLockPutThreeBackKeepsIt) {
   ui.calls.clear();
   ASSERT_EQ(press(kAlt2), 1);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, (Calls{"cue LockedCue", statusCall("locked")}));
   memory.resetCalls();
   lockTick();
   EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));

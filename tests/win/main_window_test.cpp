@@ -51,11 +51,8 @@ Block blockOf(Cue cue) {
   return cueSoundBlock(parts);
 }
 
-// What the locking press sounds: the chime, then the lock's cue, in one block.
-Block lockingPressBlock() {
-  const std::span<const std::byte> parts[] = {cueBlock(Cue::PassDoneCue), cueBlock(Cue::LockedCue)};
-  return cueSoundBlock(parts);
-}
+// What the locking press sounds: the lock's cue alone, no chime before it.
+Block lockingPressBlock() { return blockOf(Cue::LockedCue); }
 
 // The status of the pass that is number in its search and leaves count
 // candidates, more than one.
@@ -493,7 +490,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
-  // One block: the pass's chime and the lock's cue, neither cut off.
+  // One block: the lock's cue, whole.
   ASSERT_EQ(played_.size(), 3u);
   EXPECT_FALSE(played_[2].empty());
   EXPECT_EQ(played_[2], lockingPressBlock());
