@@ -68,6 +68,14 @@ NO_ACCESS = _TEXTS["no_access"]
 ADDRESS_LOST = _TEXTS["address_lost"]
 SEARCH_CLEARED = _TEXTS["search_cleared"]
 HOTKEY_FAILED = [_TEXTS[f"hotkey_failed_{n}"] for n in (1, 2, 3)]
+
+
+def failure_box_text(failed):
+    """The hotkeys' failure box naming these failure texts: one a line, then
+    an empty line and why and what to do."""
+    why = ("cause", "remedy", "retry", "closes")
+    return "".join(f"{text}\r\n" for text in failed) + "".join(
+        "\r\n" + _TEXTS[f"hotkey_taken_{line}"] for line in why)
 HOTKEY_NAMES = [_TEXTS[f"hotkey_name_{n}"] for n in ("1", "2", "3", "new")]
 HOTKEYS_WORKING = _TEXTS["hotkeys_working"]
 HOTKEYS_TAKEN = _TEXTS["hotkeys_taken"]

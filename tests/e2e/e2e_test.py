@@ -22,8 +22,8 @@ import cue_sound
 from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
                      HOTKEY_FAILED, HOTKEY_NAMES, KEY_REPEAT_GAP_S, LABEL_RECTS, LOCK_PERIOD_MS,
                      LOCKED, NEW_SEARCH_KEY, NO_ACCESS, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RUNNING,
-                     SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, hold_for, hotkey_line,
-                     image_pixels, locked_copies_status, pass_result,
+                     SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, failure_box_text, hold_for,
+                     hotkey_line, image_pixels, locked_copies_status, pass_result,
                      report_until_locked, result_count, wait_for)
 
 # Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
@@ -245,10 +245,11 @@ def scenario_hotkey_taken(s):
         pid = tool["pid"] if tool["found"] else None
         return [d for d in s.driver.ask("dialogs")["dialogs"] if d["pid"] == pid and d["visible"]]
 
-    boxes, _ = wait_for(f"one message box of the tool reading {HOTKEY_FAILED[0]!r}",
+    box_text = failure_box_text(HOTKEY_FAILED[:1])
+    boxes, _ = wait_for(f"one message box of the tool reading {box_text!r}",
                         lambda: (len(tool_boxes()) > 0, tool_boxes()), 20)
-    expect(len(boxes) == 1 and boxes[0]["text"] == HOTKEY_FAILED[0],
-           f"exactly one box with the text {HOTKEY_FAILED[0]!r}", boxes)
+    expect(len(boxes) == 1 and boxes[0]["text"] == box_text and boxes[0]["caption"] == TOOL_CAPTION,
+           f"exactly one box captioned {TOOL_CAPTION!r} with the text {box_text!r}", boxes)
     expect(s.status() == NOT_RUNNING, f"the status {NOT_RUNNING!r} behind the box", s.status())
     taken = hotkey_line(HOTKEY_NAMES[1:], HOTKEY_NAMES[:1])
     expect(s.labels()["keys"] == taken, f"{taken!r} in the working keys label", s.labels()["keys"])
