@@ -22,9 +22,12 @@ _SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".
 
 
 def build_version(source_root=_SOURCE_ROOT):
-    """The version a build of this tree carries, by the rule that gives it to
-    the build (cmake/source_version.cmake): 1.2.0 for a release, else the last
-    release and the commit."""
+    """The version the exe under test carries: VELTRANE_EXE_VERSION, which the
+    build gives its tests, else what a build of this tree would carry, by the
+    rule that gives it to the build (cmake/source_version.cmake): 1.2.0 for a
+    release, else the last release and the commit."""
+    if os.environ.get("VELTRANE_EXE_VERSION"):
+        return os.environ["VELTRANE_EXE_VERSION"]
     script = os.path.join(source_root, "cmake", "source_version.cmake")
     found = subprocess.run(["cmake", f"-DSOURCE_DIR={source_root}", "-P", script],
                            capture_output=True, text=True)
