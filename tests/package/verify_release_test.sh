@@ -26,10 +26,11 @@ commit() {
 }
 broken=$(commit "A release that does not build" 'echo "no compiler" >&2; exit 1')
 # The release's files hold the date the build was given, which must be the
-# commit's: a build dated otherwise gives other digests.
+# commit's, and any version given to it, which must be none: a build dated
+# otherwise or given a version of the caller's gives other digests.
 release=$(commit "The release" 'mkdir -p "$1/ui"
-echo "zip dated $SOURCE_DATE_EPOCH" >"$1/veltrane-9.9.9-win32.zip"
-echo "exe dated $SOURCE_DATE_EPOCH" >"$1/ui/veltrane.exe"')
+echo "zip dated $SOURCE_DATE_EPOCH${VELTRANE_BUILD_VERSION:-}" >"$1/veltrane-9.9.9-win32.zip"
+echo "exe dated $SOURCE_DATE_EPOCH${VELTRANE_BUILD_VERSION:-}" >"$1/ui/veltrane.exe"')
 epoch=$(git -C "$repo" log -1 --format=%ct "$release")
 zip_sha=$(echo "zip dated $epoch" | sha256sum | cut -d' ' -f1)
 exe_sha=$(echo "exe dated $epoch" | sha256sum | cut -d' ' -f1)
@@ -73,6 +74,8 @@ cases=(
   "$shallow|right|9.9.9|3|cannot be read"
 )
 
+# A version in the caller's environment must not reach the release's build.
+export VELTRANE_BUILD_VERSION=9.9.9+dev.caller
 failures=0
 for case in "${cases[@]}"; do
   IFS='|' read -r checkout changelog argument want_rc wanted <<<"$case"
