@@ -494,8 +494,8 @@ TEST_F(MainWindowTest, HotkeyGivenBackIsRegisteredAndWorks) {
   EXPECT_EQ(state_.hotkeyId1, kHotkeyRows[0].id) << "a retry leaves the keys it held alone";
 }
 
-// A key held elsewhere is reported with its own text, and the others are
-// registered all the same. (Alt+1 and Alt+2 have tests of their own above and
+// A key held elsewhere is reported with its own text, under the window's
+// caption with a warning icon, and the others are registered all the same. (Alt+1 and Alt+2 have tests of their own above and
 // below; without a window manager each box is slow to close.)
 TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
   struct Case {
@@ -519,6 +519,7 @@ TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
     // and gives its keys back for the next case.
     TrainerState state;
     std::vector<std::wstring> boxes;
+    std::vector<SeenBox> seen;
     {
       MainWindow window(state, memory_, processes_, [](std::span<const std::byte>) {});
       ASSERT_TRUE(window.create(GetModuleHandleW(nullptr), SW_HIDE));
@@ -526,12 +527,17 @@ TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
       window.onWindowCreated();
       watcher.stop();
       boxes = watcher.texts();
+      seen = watcher.boxes();
     }
     MSG quit{};
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     holder.release(50);
     EXPECT_EQ(boxes, std::vector<std::wstring>{expectedFailureBox({c.box})});
+    for (const SeenBox& box : seen) {
+      EXPECT_EQ(box.caption, expected("caption"));
+      EXPECT_STREQ(nameOf(box.icon), nameOf(BoxIcon::Warning));
+    }
     for (size_t i = 0; i < std::size(slots); ++i) {
       EXPECT_EQ(state.*slots[i] == 0, slots[i] == c.slot) << "hotkey row " << i;
     }
