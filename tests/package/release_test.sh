@@ -148,8 +148,9 @@ zips_made() { (cd "$1" && ls veltrane-*-win32.zip); }
   { cat "$work/release-checks.log" >&2; fail "the release tree's package checks failed"; }
 echo "the release tree's package checks pass for $release_version"
 if grep -q '^## \[Unreleased\]' "$source_dir/CHANGELOG.md"; then
-  [ "$version" != "$release_version" ] && [ ! -e "$first/veltrane-$release_version-win32.zip" ] ||
+  if [ "$version" = "$release_version" ] || [ -e "$first/veltrane-$release_version-win32.zip" ]; then
     fail "a tree with changes after $release_version is built as $release_version"
+  fi
   [ "$(digest "$first/ui/veltrane.exe")" != "$(digest "$release_tree/ui/veltrane.exe")" ] ||
     fail "the tree after the release and the release tree give the same exe"
   echo "the tree after the release is $version, the release tree $release_version"
