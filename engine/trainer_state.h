@@ -7,6 +7,7 @@
 // window thread, one at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/candidate_history.h"
+#include "engine/held_press.h"
 
 // Candidate addresses, ascending and free of duplicates.
 using CandidateList = std::vector<int32_t>;
@@ -38,12 +40,14 @@ enum class Cue { PassDoneCue, LockedCue, FailedCue };
 // The window's timers; the window knows each by its number. The engine
 // starts and stops the detection, lock and watch timers through
 // TrainerUi::setTimerPeriod; the window starts the detection and the watch
-// timers at creation and runs the hotkey retry timer itself.
+// timers at creation and runs the hotkey retry and the key release timers
+// itself.
 enum class Timer {
   Detection = 1,    // the form's 时钟1: looks for the game until it is found (detection.h)
   Lock = 2,         // the form's 时钟2: writes the locked byte (lock.h)
   HotkeyRetry = 3,  // retries the hotkeys another program held (ui/hotkeys.h)
   Watch = 4,        // reads the candidates between presses (watch.h)
+  KeyRelease = 5,   // samples the keys of held presses until they are let go (press_filter.h)
 };
 
 // What the engine needs from the window.
@@ -145,7 +149,7 @@ struct TrainerState {
   // Reads of the candidates by the watch and the lock since the last press's.
   int32_t readsSincePress = 0;
   int32_t lockEngaged = 0;  // 1 from the lock's engaging until it stops
-  // The latest hotkey message, by which a held key's repeats are known.
-  int32_t lastHotkeyId = 0;
-  uint32_t lastHotkeyTimeMs = 0;
+  // The presses whose keys have not yet been seen let go, one slot for each
+  // hotkey identifier above; their keys' messages are no new presses.
+  std::array<HeldPress, 4> heldPresses{};
 };

@@ -6,9 +6,10 @@
 // How a caller drives the engine (the window does so; a replay over recorded
 // memory may do the same with a clock of its own):
 //   - onDetectionTick every kDetectPeriodMs (detection.h) until the game is found;
-//   - runHotkeyPass for each press (hotkey_pass.h), after isKeyRepeat
-//     (key_repeat.h) has let it through (a caller whose presses are never
-//     held keys may leave that out);
+//   - runHotkeyPass for each press (hotkey_pass.h), after takeNewPress
+//     (press_filter.h) has let it through, and recordKeySample for the
+//     samples of the held keys (a caller whose presses are never held keys
+//     may leave both out);
 //   - onWatchTick every kWatchPeriodMs, from start-up on; it does nothing
 //     while there is nothing to watch or the lock holds the candidates;
 //   - onLockTick every kLockPeriodMs while the engine keeps the lock timer running

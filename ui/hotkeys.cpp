@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "engine/hotkey_pass.h"
-#include "engine/key_repeat.h"
+#include "engine/press_filter.h"
 #include "ui/gbk_text.h"
 
 bool HotkeyRegistrations::registerRow(TrainerState& state, size_t row) {
   const HotkeyRow& hotkey = kHotkeyRows[row];
-  registered_[row] = RegisterHotKey(owner_, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0 ||
-                     RegisterHotKey(owner_, hotkey.id, hotkey.modifiers & ~MOD_NOREPEAT,
-                                    hotkey.virtualKey) != 0;
+  registered_[row] =
+      registerHotkey_(owner_, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0 ||
+      registerHotkey_(owner_, hotkey.id, hotkey.modifiers & ~MOD_NOREPEAT, hotkey.virtualKey) != 0;
   state.*hotkey.storedIn = registered_[row] ? hotkey.id : 0;
   return registered_[row];
 }
@@ -124,16 +124,36 @@ void HotkeyRegistrations::releaseAll() {
   owner_ = nullptr;
 }
 
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
-                        uint32_t messageTimeMs) {
-  const int32_t hotkeyId = static_cast<int32_t>(wParam);
-  // A key still down as its message is handled is being held: a tap has
-  // been let go by then.
-  bool keyDown = false;
+namespace {
+
+const HotkeyRow* rowOf(int32_t hotkeyId) {
   for (const HotkeyRow& hotkey : kHotkeyRows) {
-    if (hotkey.id != hotkeyId) continue;
-    keyDown = (GetAsyncKeyState(static_cast<int>(hotkey.virtualKey)) & 0x8000) != 0;
+    if (hotkey.id == hotkeyId) return &hotkey;
   }
-  if (isKeyRepeat(state, hotkeyId, messageTimeMs, keyDown)) return 0;
+  return nullptr;
+}
+
+bool keyDown(const HotkeyRow& hotkey) {
+  return (GetAsyncKeyState(static_cast<int>(hotkey.virtualKey)) & 0x8000) != 0;
+}
+
+}  // namespace
+
+int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam) {
+  const int32_t hotkeyId = static_cast<int32_t>(wParam);
+  // An identifier of none of the rows has no key to sample: it goes to the
+  // pass as it is.
+  if (rowOf(hotkeyId) != nullptr) {
+    if (!takeNewPress(state, hotkeyId)) return 0;
+    ui.setTimerPeriod(Timer::KeyRelease, kKeySamplePeriodMs);
+  }
   return runHotkeyPass(state, ui, memory, hotkeyId);
+}
+
+void onKeyReleaseTick(TrainerState& state, TrainerUi& ui) {
+  const uint32_t nowMs = GetTickCount();
+  for (const HotkeyRow& hotkey : kHotkeyRows) {
+    if (pressHeld(state, hotkey.id)) recordKeySample(state, hotkey.id, keyDown(hotkey), nowMs);
+  }
+  if (!anyPressHeld(state)) ui.setTimerPeriod(Timer::KeyRelease, 0);
 }

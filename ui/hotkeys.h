@@ -30,7 +30,8 @@ struct HotkeyRow {
 // Ctrl+Alt+N is no digit, so it cannot pass for a count, and games rarely
 // bind Ctrl+Alt combinations. A held key is one press: MOD_NOREPEAT where the
 // system has it (Windows 7 on; Vista refuses it, and each row is then
-// registered without it), and isKeyRepeat where it is ignored (Wine).
+// registered without it), and the press filter (engine/press_filter.h)
+// wherever it is ignored (Wine, Proton) or missing.
 inline constexpr std::array<HotkeyRow, 4> kHotkeyRows = {{
     {1, MOD_ALT | MOD_NOREPEAT, '1', &TrainerState::hotkeyId1, &texts::kHotkeyAlt1Failed,
      &texts::kHotkeyAlt1Name},
@@ -62,10 +63,15 @@ std::string hotkeyFailureText(const std::array<bool, kHotkeyRows.size()>& regist
 // itself: a small share of the retry period.
 inline constexpr UINT kFailureBoxCheckMs = 200;
 
+// The system's RegisterHotKey, or a stand-in for it that a test puts in its
+// place to play a system that refuses what this one grants.
+using RegisterHotkeyCall = BOOL(WINAPI*)(HWND owner, int id, UINT modifiers, UINT virtualKey);
+
 // Owns the registrations of one window and releases them.
 class HotkeyRegistrations {
  public:
-  HotkeyRegistrations() = default;
+  explicit HotkeyRegistrations(RegisterHotkeyCall registerHotkey = RegisterHotKey)
+      : registerHotkey_(registerHotkey) {}
   ~HotkeyRegistrations() { releaseAll(); }
   HotkeyRegistrations(const HotkeyRegistrations&) = delete;
   HotkeyRegistrations& operator=(const HotkeyRegistrations&) = delete;
@@ -88,14 +94,19 @@ class HotkeyRegistrations {
   void releaseAll();
 
  private:
+  RegisterHotkeyCall registerHotkey_;
   HWND owner_ = nullptr;
   std::array<bool, kHotkeyRows.size()> registered_{};
 
   bool registerRow(TrainerState& state, size_t row);
 };
 
-// Handler of WM_HOTKEY: answers the message's identifier with a hotkey pass
-// and returns what the pass returns; a repeat of a held key (by the message's
-// time, GetMessageTime, and the key's state) is ignored and returns 0.
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
-                        uint32_t messageTimeMs);
+// Handler of WM_HOTKEY: answers a new press with a hotkey pass and returns
+// what the pass returns. A message of a key whose press is still held is no
+// new press and returns 0 (engine/press_filter.h); a new press starts the
+// key release timer, which samples its key until it is let go.
+int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam);
+
+// Handler of the key release timer: samples the key of each held press and
+// stops the timer once none is held.
+void onKeyReleaseTick(TrainerState& state, TrainerUi& ui);

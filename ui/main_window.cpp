@@ -78,8 +78,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 MainWindow::MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes,
-                       WaveOutput sound)
-    : state_(state), memory_(memory), processes_(processes), cues_(std::move(sound)) {}
+                       std::unique_ptr<WaveOutput> sound, uint32_t soundRetryPeriodMs)
+    : state_(state),
+      memory_(memory),
+      processes_(processes),
+      cues_(std::move(sound), soundRetryPeriodMs) {}
 
 const wchar_t* MainWindow::className() { return kWindowClass; }
 
@@ -173,7 +176,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HOTKEY:
       runThenPlayCues([&] {
-        onHotkeyMessage(state_, *this, memory_, wParam, static_cast<uint32_t>(GetMessageTime()));
+        onHotkeyMessage(state_, *this, memory_, wParam);
       });
       return 0;
     case WM_CTLCOLORSTATIC:
@@ -228,6 +231,9 @@ void MainWindow::onTimer(Timer timer) {
     case Timer::Watch:
       if (started_) onWatchTick(state_, memory_);
       break;
+    case Timer::KeyRelease:
+      onKeyReleaseTick(state_, *this);
+      break;
   }
 }
 
@@ -263,7 +269,8 @@ LRESULT MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
 
 void MainWindow::onDestroy() {
   hotkeys_.releaseAll();
-  for (const Timer timer : {Timer::Detection, Timer::Lock, Timer::HotkeyRetry, Timer::Watch}) {
+  for (const Timer timer : {Timer::Detection, Timer::Lock, Timer::HotkeyRetry, Timer::Watch,
+                            Timer::KeyRelease}) {
     setTimerPeriod(timer, 0);
   }
   // Closing the window ends the program.

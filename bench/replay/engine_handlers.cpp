@@ -1,8 +1,8 @@
 #include "bench/replay/engine_handlers.h"
 
 #include "engine/hotkey_pass.h"
-#include "engine/key_repeat.h"
 #include "engine/lock.h"
+#include "engine/press_filter.h"
 #include "engine/watch.h"
 
 namespace replay {
@@ -46,9 +46,12 @@ void startState(TrainerState& state, TrainerUi& ui) {
 
 void pressHotkey(TrainerState& state, TrainerUi& ui, GameMemory& memory, int32_t hotkeyId,
                  int64_t nowMs) {
-  // The player taps each key: it is up again by the time the message is handled.
-  if (isKeyRepeat(state, hotkeyId, static_cast<uint32_t>(nowMs), false)) return;
+  if (!takeNewPress(state, hotkeyId)) return;
   runHotkeyPass(state, ui, memory, hotkeyId);
+  // The player taps each key: the window's samples see it up from then on.
+  const uint32_t sampledMs = static_cast<uint32_t>(nowMs);
+  recordKeySample(state, hotkeyId, false, sampledMs);
+  recordKeySample(state, hotkeyId, false, sampledMs + kKeyLetGoMs);
 }
 
 }  // namespace replay
