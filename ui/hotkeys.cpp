@@ -4,8 +4,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "engine/hotkey_pass.h"
-#include "engine/press_filter.h"
 #include "ui/gbk_text.h"
 
 bool HotkeyRegistrations::registerRow(TrainerState& state, size_t row) {
@@ -139,21 +137,11 @@ bool keyDown(const HotkeyRow& hotkey) {
 
 }  // namespace
 
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam) {
-  const int32_t hotkeyId = static_cast<int32_t>(wParam);
-  // An identifier of none of the rows has no key to sample: it goes to the
-  // pass as it is.
-  if (rowOf(hotkeyId) != nullptr) {
-    if (!takeNewPress(state, hotkeyId)) return 0;
-    ui.setTimerPeriod(Timer::KeyRelease, kKeySamplePeriodMs);
-  }
-  return runHotkeyPass(state, ui, memory, hotkeyId);
+int32_t onHotkeyMessage(TrainerState& state, TrainerPorts ports, WPARAM wParam) {
+  return onHotkey(state, ports, static_cast<int32_t>(wParam));
 }
 
-void onKeyReleaseTick(TrainerState& state, TrainerUi& ui) {
-  const uint32_t nowMs = GetTickCount();
-  for (const HotkeyRow& hotkey : kHotkeyRows) {
-    if (pressHeld(state, hotkey.id)) recordKeySample(state, hotkey.id, keyDown(hotkey), nowMs);
-  }
-  if (!anyPressHeld(state)) ui.setTimerPeriod(Timer::KeyRelease, 0);
+bool hotkeyKeyDown(int32_t hotkeyId) {
+  const HotkeyRow* hotkey = rowOf(hotkeyId);
+  return hotkey != nullptr && keyDown(*hotkey);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/trainer.h"
 #include "engine/trainer_state.h"
 #include "resources/texts.h"
 
@@ -101,12 +102,11 @@ class HotkeyRegistrations {
   bool registerRow(TrainerState& state, size_t row);
 };
 
-// Handler of WM_HOTKEY: answers a new press with a hotkey pass and returns
-// what the pass returns. A message of a key whose press is still held is no
-// new press and returns 0 (engine/press_filter.h); a new press starts the
-// key release timer, which samples its key until it is let go.
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam);
+// Handler of WM_HOTKEY: hands the message's identifier to the engine
+// (onHotkey, engine/trainer.h) and returns what it returns: a pass's result,
+// or 0 for a message of a key whose press is still held.
+int32_t onHotkeyMessage(TrainerState& state, TrainerPorts ports, WPARAM wParam);
 
-// Handler of the key release timer: samples the key of each held press and
-// stops the timer once none is held.
-void onKeyReleaseTick(TrainerState& state, TrainerUi& ui);
+// Whether the key of a row's identifier is down now; false for an identifier
+// of no row.
+bool hotkeyKeyDown(int32_t hotkeyId);

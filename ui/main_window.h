@@ -80,10 +80,12 @@ class MainWindow final : public TrainerUi {
   void showStatus(std::string_view text) override;
   void playCue(Cue cue) override;
   void setTimerPeriod(Timer timer, int32_t periodMs) override;
+  bool keyDown(int32_t hotkeyId) override;
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  TrainerPorts ports() { return {*this, memory_, processes_}; }
 
   // Runs one engine handler, then hands the cues it asked for to the sound
   // thread: the one place cues are played, once the handler's status is
@@ -109,7 +111,4 @@ class MainWindow final : public TrainerUi {
   // Cues asked for by an engine handler sound once it has returned. Its
   // sound thread ends with the window object, after the window.
   CuePlayer cues_;
-  // Detection and watch ticks before initPassState are dropped: a game they
-  // detected would be forgotten again by it.
-  bool started_ = false;
 };
