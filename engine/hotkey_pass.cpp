@@ -50,12 +50,12 @@ bool firstOrNarrowPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, u
 }
 
 // What a carried-out pass tells the user. One candidate, or copies of the
-// nitro (lockCopies), engage the lock, whose status is the pass's only one: a
-// count shown first would be replaced at once. No candidate is a search that
+// nitro (lockCopies), engage the lock, whose status and cue are the pass's
+// only ones: a count shown first would be replaced at once, and a chime first
+// would sound like any other press. No candidate is a search that
 // collapsed, which sounds like a failure, not like progress.
 void reportPass(TrainerState& state, TrainerUi& ui, bool lockCopies) {
   if (state.candidateCount == 1 || lockCopies) {
-    ui.playCue(Cue::PassDoneCue);
     lockNitro(state, ui);
     return;
   }

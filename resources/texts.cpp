@@ -49,6 +49,10 @@ const std::string_view kHotkeyAlt1Failed = "热键ALT+1注册失败";
 const std::string_view kHotkeyAlt2Failed = "热键ALT+2注册失败";
 const std::string_view kHotkeyAlt3Failed = "热键ALT+3注册失败";
 const std::string_view kHotkeyNewSearchFailed = "热键CTRL+ALT+N注册失败";
+const std::string_view kHotkeyTakenCause = "另一个程序已经占用了上面的热键。";
+const std::string_view kHotkeyTakenRemedy = "请关闭那个程序（例如别的修改器、截图或录像软件）。";
+const std::string_view kHotkeyTakenRetry = "不用重新打开本工具：它每秒重试一次，一秒内热键就能用。";
+const std::string_view kHotkeyTakenBoxCloses = "热键全部能用后，这个提示会自己关闭。";
 
 const std::string_view kHotkeyAlt1Name = "ALT+1";
 const std::string_view kHotkeyAlt2Name = "ALT+2";

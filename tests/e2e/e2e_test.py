@@ -24,8 +24,8 @@ import cue_sound
 from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
                      HOTKEY_FAILED, HOTKEY_NAMES, LABEL_RECTS, LOCK_PERIOD_MS,
                      LOCKED, NEW_SEARCH_KEY, NO_ACCESS, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RUNNING,
-                     SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, hold_for, hotkey_line,
-                     image_pixels, locked_copies_status, part_lost_status, pass_result,
+                     SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, failure_box_text, hold_for,
+                     hotkey_line, image_pixels, locked_copies_status, part_lost_status, pass_result,
                      report_until_locked, result_count, wait_for)
 
 # Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
@@ -247,10 +247,11 @@ def scenario_hotkey_taken(s):
         pid = tool["pid"] if tool["found"] else None
         return [d for d in s.driver.ask("dialogs")["dialogs"] if d["pid"] == pid and d["visible"]]
 
-    boxes, _ = wait_for(f"one message box of the tool reading {HOTKEY_FAILED[0]!r}",
+    box_text = failure_box_text(HOTKEY_FAILED[:1])
+    boxes, _ = wait_for(f"one message box of the tool reading {box_text!r}",
                         lambda: (len(tool_boxes()) > 0, tool_boxes()), 20)
-    expect(len(boxes) == 1 and boxes[0]["text"] == HOTKEY_FAILED[0],
-           f"exactly one box with the text {HOTKEY_FAILED[0]!r}", boxes)
+    expect(len(boxes) == 1 and boxes[0]["text"] == box_text and boxes[0]["caption"] == TOOL_CAPTION,
+           f"exactly one box captioned {TOOL_CAPTION!r} with the text {box_text!r}", boxes)
     expect(s.status() == NOT_RUNNING, f"the status {NOT_RUNNING!r} behind the box", s.status())
     taken = hotkey_line(HOTKEY_NAMES[1:], HOTKEY_NAMES[:1])
     expect(s.labels()["keys"] == taken, f"{taken!r} in the working keys label", s.labels()["keys"])
@@ -484,8 +485,8 @@ def check_recording(s, cues_dir, samples, name, cues):
 
 def scenario_cues_heard(s, cues_dir):
     """Every press's sound recorded from a PulseAudio null sink (run inside tools/pulse-env.sh):
-    the failure cue before the game, the chime after each report, the chime and the lock cue on
-    the locking press, each heard whole."""
+    the failure cue before the game, the chime after each report, the lock cue alone on the
+    locking press, each heard whole."""
     start_tool_alone(s)
     time.sleep(1.0)  # the player's device is open and has started
     def press_before_game():
@@ -497,9 +498,9 @@ def scenario_cues_heard(s, cues_dir):
 
     def press(keys, report):
         presses.append(keys)
-        # A report sounds the chime; the one that locks, the chime and then the lock cue.
+        # A report sounds the chime; the one that locks, the lock cue alone.
         return recorded_press(s, cues_dir, f"report_{len(presses)}_{keys}", report,
-                              lambda status: ["PassDoneCue", "LockedCue"] if status == LOCKED
+                              lambda status: ["LockedCue"] if status == LOCKED
                               else ["PassDoneCue"])
 
     counts = report_until_locked(s, press=press)

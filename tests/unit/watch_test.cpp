@@ -644,7 +644,7 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   watch();
   ui.calls.clear();
   ASSERT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "timer Lock 300", "cue LockedCue",
+  EXPECT_EQ(ui.calls, (Calls{"timer Lock 300", "cue LockedCue",
                              statusCall("locked_copies", "2" + expectedText("locked_copies_end"))}));
 
   memory.resetCalls();
@@ -727,7 +727,7 @@ TEST_F(WatchTest, BytesAReadApartAreCopiesFurtherApartAreNot) {
     ui.calls.clear();
     ASSERT_EQ(press(kAlt1), 1);
     if (c.locked) {
-      EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "timer Lock 300", "cue LockedCue",
+      EXPECT_EQ(ui.calls, (Calls{"timer Lock 300", "cue LockedCue",
                                  statusCall("locked_copies",
                                             "2" + expectedText("locked_copies_end"))}));
       continue;
@@ -804,7 +804,7 @@ TEST_F(HeldNitroTest, APressOfTheCountSeenBeforeTheLockPutThreeBackKeepsIt) {
   ui.calls.clear();
   ASSERT_EQ(press(kAlt2), 1);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, (Calls{"cue LockedCue", statusCall("locked")}));
   memory.resetCalls();
   lockTick();
   EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
@@ -862,7 +862,7 @@ TEST_F(HeldNitroTest, RepeatedPressesOfTheCountSeenAfterAUseKeepTheLock) {
       ui.calls.clear();
       ASSERT_EQ(press(c.hotkey), 1);
       EXPECT_EQ(state.candidates, CandidateList{kNitro});
-      EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
+      EXPECT_EQ(ui.calls, (Calls{"cue LockedCue", statusCall("locked")}));
     }
     memory.resetCalls();
     lockTick();
@@ -883,7 +883,7 @@ TEST_F(HeldNitroTest, RepeatedPressesOfTheCountSeenAfterAUseKeepTheLock) {
 TEST_F(HeldNitroTest, APressOfTheCountTheLockEngagedOnKeepsItAfterTheFirstWrite) {
   ASSERT_EQ(press(kAlt2), 1);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, (Calls{"cue LockedCue", statusCall("locked")}));
 }
 
 // Two to four bytes that agreed through exactly two changes, at a press that
