@@ -40,6 +40,10 @@ const std::string_view kNitroLockedCopiesEnd = "个地址）";
 const std::string_view kNoGameAccess = "无法读写NFS11的内存，请以管理员身份运行本工具";
 const std::string_view kNitroAddressLost = "氮气地址已丢失，按热键将重新查找";
 const std::string_view kSearchCleared = "已清除找到的地址，按热键将重新查找";
+const std::string_view kLockedAddressesLost = "锁定的地址丢失";
+const std::string_view kLockedAddressesLeft = "个，仍锁定";
+const std::string_view kLockedNitroLeftEnd = "个氮气地址";
+const std::string_view kLockedMaybeNotNitroEnd = "个，可能已不是氮气";
 
 const std::string_view kHotkeyAlt1Failed = "热键ALT+1注册失败";
 const std::string_view kHotkeyAlt2Failed = "热键ALT+2注册失败";

@@ -28,6 +28,15 @@ extern const std::string_view kNoGameAccess;
 extern const std::string_view kNitroAddressLost;
 // The new-search hotkey forgot every address found.
 extern const std::string_view kSearchCleared;
+// Part of a locked group stopped and the rest is still held:
+// kLockedAddressesLost, how many stopped, kLockedAddressesLeft, how many are
+// held, then kLockedNitroLeftEnd where those held followed a use of the
+// nitro together, or kLockedMaybeNotNitroEnd where nothing showed that the
+// nitro is among them.
+extern const std::string_view kLockedAddressesLost;
+extern const std::string_view kLockedAddressesLeft;
+extern const std::string_view kLockedNitroLeftEnd;
+extern const std::string_view kLockedMaybeNotNitroEnd;
 
 // The message box when a hotkey cannot be registered; each hotkey row
 // (ui/hotkeys.h) names its own.

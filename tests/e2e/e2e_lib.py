@@ -102,6 +102,13 @@ def locked_copies_status(count):
     return f"{LOCKED_COPIES}{count}{LOCKED_COPIES_END}"
 
 
+def part_lost_status(lost, left, nitro_known):
+    """The status line once lost addresses of a locked group stopped and left are still held;
+    nitro_known: those held followed a use together."""
+    end = _TEXTS["locked_left_nitro_end" if nitro_known else "locked_left_unsure_end"]
+    return f"{_TEXTS['locked_lost']}{lost}{_TEXTS['locked_left']}{left}{end}"
+
+
 def pass_result(status):
     """(the pass's number in its search, the count) of a pass's status, or None
     for any other text."""
@@ -256,14 +263,15 @@ class Session:
             return tool["found"] and len(self._statics(tool)) >= 4, tool
         return wait_for("the Veltrane window with four labels", probe, timeout)[0]
 
-    def start_game(self, seed, deny_access=False, copy=False, heap=False):
+    def start_game(self, seed, deny_access=False, copy=False, frame_copy=False, heap=False):
         """Starts the game; with deny_access other processes may only list it
         from its start, as when it runs as administrator; with copy it keeps
-        a copy of its counter; with heap its memory moves as a running game's
-        heap does instead of churning with the counter."""
+        a copy of its counter, with frame_copy one it refreshes every frame;
+        with heap its memory moves as a running game's heap does instead of
+        churning with the counter."""
         log = self._log("game")
-        extra = ((["--deny-access"] if deny_access else []) + (["--copy"] if copy else [])
-                 + (["--heap"] if heap else []))
+        extra = ((["--deny-access"] if deny_access else []) + (["--copy"] if copy else []) +
+                 (["--frame-copy"] if frame_copy else []) + (["--heap"] if heap else []))
         self.game_proc = subprocess.Popen(["wine", self.game_exe, str(seed), *extra], stdout=log,
                                           stderr=log, stdin=subprocess.DEVNULL)
         def probe():

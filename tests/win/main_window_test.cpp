@@ -465,14 +465,15 @@ class MainWindowWithGameTest : public MainWindowTest {
   StandInProcess game_;
 };
 
-TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
+TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndKeepsLookingAtIt) {
   ASSERT_TRUE(startUp(0).empty());
   EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs))
       << "status after " << kTickTimeoutMs << " ms: " << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.exeName, "nfs.dat");
   EXPECT_NE(state_.gameProcess.startTime, 0u);
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::Detection))) << "the detection timer still runs";
+  EXPECT_TRUE(KillTimer(window_->handle(), timerId(Timer::Detection)))
+      << "the detection timer goes on, looking at the held game";
 }
 
 // A game already running while the failure box is open is found behind it:
@@ -557,7 +558,9 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(game_.pid()));
   EXPECT_NE(processes_.heldGame(), nullptr);
-  EXPECT_FALSE(KillTimer(window, timerId(Timer::Detection))) << "the detection timer still runs";
+  // The detection timer goes on, looking at the held game; stopped here, the
+  // presses alone tell the access below.
+  EXPECT_TRUE(KillTimer(window, timerId(Timer::Detection)));
   ASSERT_TRUE(pumpUntilPlayed(1));
   EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)});
 
