@@ -41,11 +41,8 @@ GUIDE_NAME = "README.txt"
 SUMS_NAME = "SHA256SUMS"
 
 # Texts of expected_texts.txt that the guide need not quote: the caption and
-# the help text, which the tool's window shows for itself; and, until the
-# guide quotes them, the lines of the hotkeys' failure box after its list of
-# keys.
-NOT_IN_GUIDE = {"caption", "help", "hotkey_taken_cause", "hotkey_taken_remedy",
-                "hotkey_taken_retry", "hotkey_taken_closes"}
+# the help text, which the tool's window shows for itself.
+NOT_IN_GUIDE = {"caption", "help"}
 
 # The oldest Windows the README and the guide name. The tool opens the game
 # with PROCESS_QUERY_LIMITED_INFORMATION, which Vista introduced, so the floor
