@@ -6,7 +6,8 @@
 # they mean is in bench/README.md.
 #   tools/replay-game.sh [SEARCHES [CAPTURE]]   default 2000 searches a
 #                                               scenario over
-#                                               build/capture/game.vcap
+#                                               build/capture/game.vcap; any
+#                                               capture of tools/capture-game.sh
 set -euo pipefail
 # shellcheck source=tools/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -17,7 +18,7 @@ capture=${2:-$root/build/capture/game.vcap}
 
 bash "$root/tools/install-deps.sh" test
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/native" -j "$(nproc)" --target nitro_replay capture_clocks >/dev/null
+cmake --build "$root/build/native" -j 4 --target nitro_replay capture_clocks >/dev/null
 
 "$root/build/native/bench/replay/capture_clocks" "$capture"
 # A few threads: the machine is shared.

@@ -1,9 +1,19 @@
 #include "bench/capture/window_choice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace capture {
+
+namespace {
+
+// A page with more than this share of its bytes changed between two reads was
+// written anew (an image, a collector's young objects), not updated: such a
+// read counts nothing for it.
+constexpr uint32_t kRewrittenBytes = kPage / 4;
+
+}  // namespace
 
 std::optional<WindowChoice> chooseWindow(const ProcessMemory& memory,
                                          const std::vector<Mapping>& mappings, uint32_t windowSize,
@@ -25,9 +35,15 @@ std::optional<WindowChoice> chooseWindow(const ProcessMemory& memory,
       now.resize(before[m].size());
       if (!memory.read(mappings[m].begin, now.data(), now.size())) continue;
       if (sample > 0) {
-        for (size_t i = 0; i < now.size(); ++i) changedPerPage[m][i / kPage] += now[i] != before[m][i];
+        for (size_t page = 0; page < now.size() / kPage; ++page) {
+          uint32_t changed = 0;
+          for (size_t i = page * kPage; i < (page + 1) * kPage; ++i) changed += now[i] != before[m][i];
+          if (changed <= kRewrittenBytes) changedPerPage[m][page] += changed;
+        }
       }
-      before[m].swap(now);
+      // Copied, not swapped: a swap would hand each mapping's buffer on to the
+      // next, and every buffer would grow to the largest mapping's size.
+      std::copy(now.begin(), now.end(), before[m].begin());
     }
     next += std::chrono::milliseconds(periodMs);
     std::this_thread::sleep_until(next);

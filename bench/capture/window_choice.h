@@ -18,9 +18,11 @@ struct WindowChoice {
 };
 
 // Reads the mappings `samples` times, periodMs apart, counts the bytes that
-// changed between reads page by page, and returns the windowSize-byte window
-// (a whole number of pages) with the most changes that lies inside one run of
-// adjacent mappings; nullopt when no run is that long.
+// changed between reads page by page (leaving out the reads in which more
+// than a quarter of a page changed: written anew, not updated), and returns
+// the windowSize-byte window (a whole number of pages) with the most changes
+// that lies inside one run of adjacent mappings; nullopt when no run is that
+// long.
 std::optional<WindowChoice> chooseWindow(const ProcessMemory& memory,
                                          const std::vector<Mapping>& mappings, uint32_t windowSize,
                                          int samples, int periodMs);
