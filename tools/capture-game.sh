@@ -100,7 +100,7 @@ home=$out/$name-home
 log=$out/$name.log
 rm -rf "$home"
 mkdir -p "$home"
-game_pid= launcher_pid=
+game_pid='' launcher_pid=''
 trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$launcher_pid" ] && wait "$launcher_pid" 2>/dev/null; true' EXIT
 "start_$game_name" "$home" "$log"
 for _ in $(seq 120); do
