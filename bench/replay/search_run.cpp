@@ -59,7 +59,7 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
       }
     }
     const int64_t at = std::min({pressAt, eventAt, timerAt});
-    const int64_t endAt = lockedAt ? *lockedAt + kHoldMs : kScriptMs + kHoldMs;
+    const int64_t endAt = lockedAt ? *lockedAt + kHoldMs : search.endMs + kHoldMs;
     if (at > endAt) break;
     now = at;
     memory.setNow(now);

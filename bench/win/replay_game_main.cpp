@@ -83,9 +83,10 @@ int main(int argc, char** argv) {
     std::printf("error plan %s\n", argv[2]);
     return 1;
   }
-  // Only the stretch of the capture the search can reach: a long capture of
-  // a busy game does not fit a 32-bit address space whole.
-  const uint64_t reachUs = static_cast<uint64_t>(replay::kScriptMs + replay::kHoldMs + kSpareMs) * 1000;
+  // Only the stretch of the capture the search can reach, from its start to
+  // its script's end and the hold after it: a long capture of a busy game
+  // does not fit a 32-bit address space whole.
+  const uint64_t reachUs = static_cast<uint64_t>(plan.search.endMs + replay::kHoldMs + kSpareMs) * 1000;
   capture::Capture capture;
   std::string why;
   if (!capture::readCapture(argv[1], capture, why, {plan.search.startUs, plan.search.startUs + reachUs})) {
