@@ -3,15 +3,19 @@
 # the real veltrane.exe and real key presses beside the replay's game
 # (bench/win/replay_game), each run's lock outcome held against the native
 # replay's (bench/win/wine_replay.py). Fails when one disagrees.
-#   tools/replay-wine.sh [RUNS] [CAPTURE]  RUNS plans of each of the native
+#   tools/replay-wine.sh [RUNS] [CAPTURE] [LEAD]
+#                                          RUNS plans of each of the native
 #                                          replay's scenarios (default 2
 #                                          each), over CAPTURE (default
 #                                          build/capture/game.vcap, made by
 #                                          tools/capture-game.sh, of any
-#                                          game); its files go to
-#                                          build/replay-wine/NAME, NAME the
-#                                          capture's, so that two captures
-#                                          can be replayed side by side
+#                                          game), LEAD as in
+#                                          tools/replay-game.sh (default 0);
+#                                          its files go to
+#                                          build/replay-wine/NAME-leadLEAD,
+#                                          NAME the capture's, so that
+#                                          replays of two captures can run
+#                                          side by side
 #   tools/replay-wine.sh --check           the test run's check: two plans of
 #                                          the scenario right over a small
 #                                          made-up capture
@@ -26,11 +30,11 @@ win=$root/build/win32
 # (any: the first searches).
 if [ "${1:-}" = "--check" ]; then
   work=$root/build/replay-wine
-  runs=2 choices=("right any") capture=$work/synthetic.vcap
+  runs=2 choices=("right any") capture=$work/synthetic.vcap lead=0
 else
-  runs=${1:-2} capture=${2:-$root/build/capture/game.vcap}
+  runs=${1:-2} capture=${2:-$root/build/capture/game.vcap} lead=${3:-0}
   choices=("right any" "late_quarter any" "late_all any" "copy any" "copy_late_quarter any")
-  work=$root/build/replay-wine/$(basename "$capture" .vcap)
+  work=$root/build/replay-wine/$(basename "$capture" .vcap)-lead$lead
 fi
 
 bash "$root/tools/install-deps.sh" test
@@ -51,7 +55,7 @@ for choice in "${choices[@]}"; do
   only=()
   if [ "$outcome" != any ]; then only=("$outcome"); fi
   "$native/bench/replay/nitro_replay" "$capture" --searches "$searches" --scenario "$scenario" \
-    --threads 4 --plans "$work/plans" "$runs" "${only[@]}" >/dev/null
+    --threads 4 --lead "$lead" --plans "$work/plans" "$runs" "${only[@]}" >/dev/null
 done
 plans=("$work/plans"/*.plan)
 
