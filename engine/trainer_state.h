@@ -1,12 +1,13 @@
 // The trainer's whole state and what the engine needs from outside it. The
-// handlers that drive it are declared beside their code: hotkey_pass.h,
-// detection.h, lock.h.
+// engine is driven through trainer.h; each handler behind it is declared
+// beside its code.
 //
 // The engine is platform-free: it sees the window only through TrainerUi and
 // the game only through GameMemory and ProcessList. Every handler runs on the
 // window thread, one at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/candidate_history.h"
+#include "engine/held_press.h"
 
 // Candidate addresses, ascending and free of duplicates.
 using CandidateList = std::vector<int32_t>;
@@ -30,20 +32,24 @@ struct ProcessRecord {
   uint64_t startTime = 0;
 };
 
-// PassDoneCue answers a press that was carried out, LockedCue the lock
-// engaging, FailedCue a press that could not be carried out and a lock that
-// lost its address.
+// PassDoneCue answers a press that was carried out (and the new-search key),
+// LockedCue the lock engaging, FailedCue what went wrong: a press that could
+// not be carried out (the new-search key where the game may not be read
+// included), a search that left no candidate, a lock that lost its
+// address or its access, and a game found that this program may not read.
 enum class Cue { PassDoneCue, LockedCue, FailedCue };
 
-// The window's timers; the window knows each by its number. The engine
-// starts and stops the detection, lock and watch timers through
-// TrainerUi::setTimerPeriod; the window starts the detection and the watch
-// timers at creation and runs the hotkey retry timer itself.
+// The window's timers; the window knows each by its number. The window
+// starts the detection and the watch timers at its creation
+// (kTimersFromStart, trainer.h) and runs the hotkey retry timer itself; the
+// engine starts and stops the others, and the detection timer again, through
+// TrainerUi::setTimerPeriod.
 enum class Timer {
   Detection = 1,    // the form's 时钟1: looks for the game until it is found (detection.h)
   Lock = 2,         // the form's 时钟2: writes the locked byte (lock.h)
   HotkeyRetry = 3,  // retries the hotkeys another program held (ui/hotkeys.h)
   Watch = 4,        // reads the candidates between presses (watch.h)
+  KeyRelease = 5,   // samples the keys of held presses until they are let go (press_filter.h)
 };
 
 // What the engine needs from the window.
@@ -54,6 +60,9 @@ class TrainerUi {
   virtual void playCue(Cue cue) = 0;
   // 0 stops the timer; any other period starts it or restarts it.
   virtual void setTimerPeriod(Timer timer, int32_t periodMs) = 0;
+  // Whether the key of this hotkey identifier is down now, as the system
+  // says at the call.
+  virtual bool keyDown(int32_t hotkeyId) = 0;
 
  protected:
   ~TrainerUi() = default;
@@ -119,6 +128,7 @@ class ProcessList {
 };
 
 struct TrainerState {
+  int32_t trainerStarted = 0;  // 1 from startTrainer (trainer.h) on
   int32_t scanLength = 0;
   // 1 until a first pass has read the game, and again once its results are
   // forgotten (the game exited, the lock lost its address, a new search).
@@ -145,7 +155,7 @@ struct TrainerState {
   // Reads of the candidates by the watch and the lock since the last press's.
   int32_t readsSincePress = 0;
   int32_t lockEngaged = 0;  // 1 from the lock's engaging until it stops
-  // The latest hotkey message, by which a held key's repeats are known.
-  int32_t lastHotkeyId = 0;
-  uint32_t lastHotkeyTimeMs = 0;
+  // The presses whose keys have not yet been seen let go, one slot for each
+  // hotkey identifier above; their keys' messages are no new presses.
+  std::array<HeldPress, 4> heldPresses{};
 };

@@ -2,18 +2,7 @@
 // and drops those whose byte moves in a way a nitro count cannot, so that
 // the next press starts from fewer. The watch shows nothing; the next press
 // reports what is left, and only a press engages the lock.
-//
-// How a caller drives the engine (the window does so; a replay over recorded
-// memory may do the same with a clock of its own):
-//   - onDetectionTick every kDetectPeriodMs (detection.h) until the game is found;
-//   - runHotkeyPass for each press (hotkey_pass.h), after isKeyRepeat
-//     (key_repeat.h) has let it through (a caller whose presses are never
-//     held keys may leave that out);
-//   - onWatchTick every kWatchPeriodMs, from start-up on; it does nothing
-//     while there is nothing to watch or the lock holds the candidates;
-//   - onLockTick every kLockPeriodMs while the engine keeps the lock timer running
-//     (it says so through TrainerUi::setTimerPeriod).
-// Each handler runs to its end before the next one starts.
+
 #pragma once
 
 #include "engine/trainer_state.h"

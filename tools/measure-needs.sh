@@ -63,8 +63,10 @@ else: $(thousands "$base_packages") packages, $(thousands "$base_mb") MB.
 | \`bash tools/build-release.sh\` (another fresh root) | $(thousands "$release_installed") | $(thousands "$release_packages") | $(thousands "$release_mb") MB | $(thousands "$release_build_mb") MB | $(duration "$release_seconds") |
 
 The Wine prefixes of the demo and the tests take $(thousands "$prefixes_mb") MB together
-(one template and its copies, \`tools/lib.sh\`). The release zip is
-$(thousands "$zip_bytes") bytes. The times include the downloads.
+after the test run: a template and its copies in \`build/win32\`, and
+another in \`build/replay-wine\` for the replay check (\`tools/lib.sh\`).
+The release zip is $(thousands "$zip_bytes") bytes. The times include the
+downloads.
 TEXT
 }
 
@@ -77,9 +79,12 @@ needs_file() {
     "\`bash tools/build-release.sh\` install, take on disk and take in time on a" \
     "fresh Debian 12. The README shows the same figures." ""
   needs_data=$data_lines readme_section
-  printf '%s\n' "" "Wine prefixes after the test run, in MB: the template, and what each copy" \
-    "adds to it (\`du\`; the DLLs and programs are hard links to the template's):" ""
-  printf '%s\n' "$data_lines" | sed -n 's/^prefix_\(.*\)=\(.*\)/- `build\/win32\/\1`: \2/p'
+  printf '%s\n' "" "Wine prefixes after the test run, in MB: each template, and what each copy" \
+    "adds to its template (\`du\`; the DLLs and programs are hard links to the template's):" ""
+  # A key names its directory under build/ (older data: under build/win32).
+  printf '%s\n' "$data_lines" |
+    sed -n -e 's/^prefix_\([^=]*\/[^=]*\)=\(.*\)/- `build\/\1`: \2/p' \
+      -e 's/^prefix_\([^=/]*\)=\(.*\)/- `build\/win32\/\1`: \2/p'
   printf '%s\n' "" "<!-- data" "$data_lines" "-->"
 }
 
@@ -215,14 +220,25 @@ step() {
 
 step "$work/root-a" demo "bash tools/run-demo.sh"
 step "$work/root-a" test "bash tools/test.sh"
-# The template, and what each copy adds to it (du counts a file with more
-# than one link once, under the first directory named).
-win32=$work/root-a/srv/veltrane/build/win32
-prefix_lines="prefix_wine-template=$(du -sm "$win32/wine-template" | cut -f1)"$'\n'
-for d in wine wine-dpi demo-wine; do
-  [ -d "$win32/$d" ] && prefix_lines+="prefix_$d=$(du -sm "$win32/wine-template" "$win32/$d" | tail -n 1 | cut -f1)"$'\n'
+# Each build directory's template, and what each of its copies adds to it
+# (du counts a file with more than one link once, under the first directory
+# named). build/win32 holds the demo's and the tests' prefixes,
+# build/replay-wine those of the replay check.
+build=$work/root-a/srv/veltrane/build
+prefix_lines=""
+prefix_dirs=()
+for pair in "win32:wine wine-dpi demo-wine" "replay-wine:wine"; do
+  dir=${pair%%:*}
+  [ -d "$build/$dir/wine-template" ] || continue
+  prefix_lines+="prefix_$dir/wine-template=$(du -sm "$build/$dir/wine-template" | cut -f1)"$'\n'
+  prefix_dirs+=("$build/$dir/wine-template")
+  for d in ${pair#*:}; do
+    [ -d "$build/$dir/$d" ] || continue
+    prefix_lines+="prefix_$dir/$d=$(du -sm "$build/$dir/wine-template" "$build/$dir/$d" | tail -n 1 | cut -f1)"$'\n'
+    prefix_dirs+=("$build/$dir/$d")
+  done
 done
-prefixes_mb=$(du -smc "$work/root-a/srv/veltrane/build/win32/"{wine-template,wine,wine-dpi,demo-wine} 2>/dev/null | tail -n 1 | cut -f1)
+prefixes_mb=$(du -smc "${prefix_dirs[@]}" | tail -n 1 | cut -f1)
 step "$work/root-b" release "bash tools/build-release.sh"
 zip=$(find "$work/root-b/srv/veltrane/build/release" -maxdepth 1 -name 'veltrane-*-win32.zip')
 zip_bytes=$(stat -c %s "$zip")
@@ -231,7 +247,6 @@ zip_bytes=$(stat -c %s "$zip")
 
 data_lines="date=$(date -u +%Y-%m-%d)
 commit=$commit
-mirror=$mirror
 cores=$(nproc)
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 base_packages=$base_packages

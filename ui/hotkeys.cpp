@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/hotkey_pass.h"
-#include "engine/key_repeat.h"
 #include "ui/gbk_text.h"
 
 bool HotkeyRegistrations::registerRow(TrainerState& state, size_t row) {
   const HotkeyRow& hotkey = kHotkeyRows[row];
-  registered_[row] = RegisterHotKey(owner_, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0 ||
-                     RegisterHotKey(owner_, hotkey.id, hotkey.modifiers & ~MOD_NOREPEAT,
-                                    hotkey.virtualKey) != 0;
+  registered_[row] =
+      registerHotkey_(owner_, hotkey.id, hotkey.modifiers, hotkey.virtualKey) != 0 ||
+      registerHotkey_(owner_, hotkey.id, hotkey.modifiers & ~MOD_NOREPEAT, hotkey.virtualKey) != 0;
   state.*hotkey.storedIn = registered_[row] ? hotkey.id : 0;
   return registered_[row];
 }
@@ -72,16 +70,26 @@ void HotkeyRegistrations::releaseAll() {
   owner_ = nullptr;
 }
 
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
-                        uint32_t messageTimeMs) {
-  const int32_t hotkeyId = static_cast<int32_t>(wParam);
-  // A key still down as its message is handled is being held: a tap has
-  // been let go by then.
-  bool keyDown = false;
+namespace {
+
+const HotkeyRow* rowOf(int32_t hotkeyId) {
   for (const HotkeyRow& hotkey : kHotkeyRows) {
-    if (hotkey.id != hotkeyId) continue;
-    keyDown = (GetAsyncKeyState(static_cast<int>(hotkey.virtualKey)) & 0x8000) != 0;
+    if (hotkey.id == hotkeyId) return &hotkey;
   }
-  if (isKeyRepeat(state, hotkeyId, messageTimeMs, keyDown)) return 0;
-  return runHotkeyPass(state, ui, memory, hotkeyId);
+  return nullptr;
+}
+
+bool keyDown(const HotkeyRow& hotkey) {
+  return (GetAsyncKeyState(static_cast<int>(hotkey.virtualKey)) & 0x8000) != 0;
+}
+
+}  // namespace
+
+int32_t onHotkeyMessage(TrainerState& state, TrainerPorts ports, WPARAM wParam) {
+  return onHotkey(state, ports, static_cast<int32_t>(wParam));
+}
+
+bool hotkeyKeyDown(int32_t hotkeyId) {
+  const HotkeyRow* hotkey = rowOf(hotkeyId);
+  return hotkey != nullptr && keyDown(*hotkey);
 }

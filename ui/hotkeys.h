@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/trainer.h"
 #include "engine/trainer_state.h"
 #include "resources/texts.h"
 
@@ -30,7 +31,8 @@ struct HotkeyRow {
 // Ctrl+Alt+N is no digit, so it cannot pass for a count, and games rarely
 // bind Ctrl+Alt combinations. A held key is one press: MOD_NOREPEAT where the
 // system has it (Windows 7 on; Vista refuses it, and each row is then
-// registered without it), and isKeyRepeat where it is ignored (Wine).
+// registered without it), and the press filter (engine/press_filter.h)
+// wherever it is ignored (Wine, Proton) or missing.
 inline constexpr std::array<HotkeyRow, 4> kHotkeyRows = {{
     {1, MOD_ALT | MOD_NOREPEAT, '1', &TrainerState::hotkeyId1, &texts::kHotkeyAlt1Failed,
      &texts::kHotkeyAlt1Name},
@@ -53,10 +55,15 @@ inline constexpr UINT kHotkeyRetryPeriodMs = 1000;
 // none), then, if any failed, kHotkeysTaken and theirs.
 std::string workingHotkeysLine(const std::array<bool, kHotkeyRows.size()>& registered);
 
+// The system's RegisterHotKey, or a stand-in for it that a test puts in its
+// place to play a system that refuses what this one grants.
+using RegisterHotkeyCall = BOOL(WINAPI*)(HWND owner, int id, UINT modifiers, UINT virtualKey);
+
 // Owns the registrations of one window and releases them.
 class HotkeyRegistrations {
  public:
-  HotkeyRegistrations() = default;
+  explicit HotkeyRegistrations(RegisterHotkeyCall registerHotkey = RegisterHotKey)
+      : registerHotkey_(registerHotkey) {}
   ~HotkeyRegistrations() { releaseAll(); }
   HotkeyRegistrations(const HotkeyRegistrations&) = delete;
   HotkeyRegistrations& operator=(const HotkeyRegistrations&) = delete;
@@ -76,14 +83,18 @@ class HotkeyRegistrations {
   void releaseAll();
 
  private:
+  RegisterHotkeyCall registerHotkey_;
   HWND owner_ = nullptr;
   std::array<bool, kHotkeyRows.size()> registered_{};
 
   bool registerRow(TrainerState& state, size_t row);
 };
 
-// Handler of WM_HOTKEY: answers the message's identifier with a hotkey pass
-// and returns what the pass returns; a repeat of a held key (by the message's
-// time, GetMessageTime, and the key's state) is ignored and returns 0.
-int32_t onHotkeyMessage(TrainerState& state, TrainerUi& ui, GameMemory& memory, WPARAM wParam,
-                        uint32_t messageTimeMs);
+// Handler of WM_HOTKEY: hands the message's identifier to the engine
+// (onHotkey, engine/trainer.h) and returns what it returns: a pass's result,
+// or 0 for a message of a key whose press is still held.
+int32_t onHotkeyMessage(TrainerState& state, TrainerPorts ports, WPARAM wParam);
+
+// Whether the key of a row's identifier is down now; false for an identifier
+// of no row.
+bool hotkeyKeyDown(int32_t hotkeyId);

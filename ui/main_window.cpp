@@ -1,9 +1,6 @@
 #include "ui/main_window.h"
 
-#include "engine/detection.h"
-#include "engine/hotkey_pass.h"
-#include "engine/lock.h"
-#include "engine/watch.h"
+#include "engine/trainer.h"
 #include "resources/texts.h"
 #include "ui/cues.h"
 #include "ui/display_dpi.h"
@@ -78,8 +75,11 @@ bool registerWindowClass(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 MainWindow::MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes,
-                       WaveOutput sound)
-    : state_(state), memory_(memory), processes_(processes), cues_(std::move(sound)) {}
+                       std::unique_ptr<WaveOutput> sound, uint32_t soundRetryPeriodMs)
+    : state_(state),
+      memory_(memory),
+      processes_(processes),
+      cues_(std::move(sound), soundRetryPeriodMs) {}
 
 const wchar_t* MainWindow::className() { return kWindowClass; }
 
@@ -104,8 +104,7 @@ bool MainWindow::create(HINSTANCE instance, int showCommand) {
 void MainWindow::onWindowCreated() {
   // The state first, so that detection runs while the failure box is open
   // and the status line is right when the box is dismissed.
-  initPassState(state_);
-  started_ = true;
+  startTrainer(state_);
   hotkeys_.registerHotkeys(state_, window_);
   showWorkingHotkeys();
   if (!hotkeys_.allRegistered()) setTimerPeriod(Timer::HotkeyRetry, kHotkeyRetryPeriodMs);
@@ -128,7 +127,7 @@ void MainWindow::runThenPlayCues(Handler&& handler) {
 }
 
 void MainWindow::reportGameExit() {
-  runThenPlayCues([&] { onGameExited(state_, *this, processes_); });
+  runThenPlayCues([&] { onGameExit(state_, ports()); });
 }
 
 void MainWindow::showStatus(std::string_view text) {
@@ -172,9 +171,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       runThenPlayCues([&] { onTimer(static_cast<Timer>(wParam)); });
       return 0;
     case WM_HOTKEY:
-      runThenPlayCues([&] {
-        onHotkeyMessage(state_, *this, memory_, wParam, static_cast<uint32_t>(GetMessageTime()));
-      });
+      runThenPlayCues([&] { onHotkeyMessage(state_, ports(), wParam); });
       return 0;
     case WM_CTLCOLORSTATIC:
       return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -208,28 +205,16 @@ bool MainWindow::onCreate() {
     labels_[static_cast<size_t>(label.label)] = control;
   }
   place(window_, layout.window);
-  setTimerPeriod(Timer::Detection, kDetectPeriodMs);
-  // The watch ticks for the whole run; a tick with nothing to watch returns.
-  setTimerPeriod(Timer::Watch, kWatchPeriodMs);
+  for (const TimerStart& start : kTimersFromStart) setTimerPeriod(start.timer, start.periodMs);
   return true;
 }
 
 void MainWindow::onTimer(Timer timer) {
-  switch (timer) {
-    case Timer::Detection:
-      if (started_) onDetectionTick(state_, *this, processes_, memory_);
-      break;
-    case Timer::Lock:
-      onLockTick(state_, *this, memory_);
-      break;
-    case Timer::HotkeyRetry:
-      onHotkeyRetryTick();
-      break;
-    case Timer::Watch:
-      if (started_) onWatchTick(state_, memory_);
-      break;
-  }
+  if (onTimerTick(state_, ports(), timer, GetTickCount())) return;
+  if (timer == Timer::HotkeyRetry) onHotkeyRetryTick();
 }
+
+bool MainWindow::keyDown(int32_t hotkeyId) { return hotkeyKeyDown(hotkeyId); }
 
 LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND control) {
   COLORREF color = RGB(0, 0, 0);
@@ -263,7 +248,8 @@ LRESULT MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
 
 void MainWindow::onDestroy() {
   hotkeys_.releaseAll();
-  for (const Timer timer : {Timer::Detection, Timer::Lock, Timer::HotkeyRetry, Timer::Watch}) {
+  for (const Timer timer : {Timer::Detection, Timer::Lock, Timer::HotkeyRetry, Timer::Watch,
+                            Timer::KeyRelease}) {
     setTimerPeriod(timer, 0);
   }
   // Closing the window ends the program.

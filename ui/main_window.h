@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "engine/trainer_state.h"
@@ -14,6 +15,7 @@
 #include "ui/hotkeys.h"
 #include "ui/layout_scaling.h"
 #include "ui/message_font.h"
+#include "ui/wave_out.h"
 
 // The layout at 96 DPI; at any other DPI the window shows it scaled (see
 // ui/layout_scaling.h), with a label made taller where its text needs it.
@@ -50,9 +52,12 @@ inline constexpr UINT_PTR timerId(Timer timer) { return static_cast<UINT_PTR>(ti
 class MainWindow final : public TrainerUi {
  public:
   // The window reaches these through its GWLP_USERDATA pointer to this
-  // object, so all of them must outlive it.
+  // object, so all of them must outlive it. The cues sound through sound,
+  // on a thread of their own that tries a device it lost again every
+  // soundRetryPeriodMs.
   MainWindow(TrainerState& state, GameMemory& memory, ProcessList& processes,
-             WaveOutput sound = systemWaveOutput());
+             std::unique_ptr<WaveOutput> sound = systemWaveOutput(),
+             uint32_t soundRetryPeriodMs = kSoundRetryPeriodMs);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -75,13 +80,16 @@ class MainWindow final : public TrainerUi {
   void showStatus(std::string_view text) override;
   void playCue(Cue cue) override;
   void setTimerPeriod(Timer timer, int32_t periodMs) override;
+  bool keyDown(int32_t hotkeyId) override;
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  TrainerPorts ports() { return {*this, memory_, processes_}; }
 
-  // Runs one engine handler, then sounds the cues it asked for: the one
-  // place cues are played, once the handler's status is shown.
+  // Runs one engine handler, then hands the cues it asked for to the sound
+  // thread: the one place cues are played, once the handler's status is
+  // shown, and nothing on the way waits for the sound system.
   template <class Handler>
   void runThenPlayCues(Handler&& handler);
 
@@ -100,9 +108,7 @@ class MainWindow final : public TrainerUi {
   std::array<HWND, kLabelRows.size()> labels_{};
   MessageFont font_;
   HotkeyRegistrations hotkeys_;
-  // Cues asked for by an engine handler sound once it has returned.
+  // Cues asked for by an engine handler sound once it has returned. Its
+  // sound thread ends with the window object, after the window.
   CuePlayer cues_;
-  // Detection and watch ticks before initPassState are dropped: a game they
-  // detected would be forgotten again by it.
-  bool started_ = false;
 };

@@ -1,8 +1,6 @@
 #include "bench/replay/engine_handlers.h"
 
-#include "engine/hotkey_pass.h"
-#include "engine/key_repeat.h"
-#include "engine/lock.h"
+#include "engine/trainer.h"
 #include "engine/watch.h"
 
 namespace replay {
@@ -10,25 +8,25 @@ namespace replay {
 namespace {
 
 constexpr int32_t kNewSearchId = 4;
+constexpr ProcessRecord kReplayedGame = {1234, "nfs.dat", 1};
 
-struct TimerHandler {
-  Timer timer;
-  TickHandler tick;
+// The replayed game runs for the whole replay, and nothing else does.
+class ReplayedGameOnly final : public ProcessList {
+ public:
+  std::vector<ProcessRecord> listProcesses() override { return {kReplayedGame}; }
+  std::optional<ProcessRecord> holdGame(int32_t pid) override {
+    if (pid != kReplayedGame.pid) return std::nullopt;
+    return kReplayedGame;
+  }
+  void releaseGame() override {}
 };
 
-constexpr TimerHandler kTimerHandlers[] = {
-    {Timer::Lock, onLockTick},
-    {Timer::Watch, [](TrainerState& state, TrainerUi&, GameMemory& memory) { onWatchTick(state, memory); }},
-};
+TrainerPorts portsOf(TrainerUi& ui, GameMemory& memory) {
+  static ReplayedGameOnly processes;  // holds nothing: every call answers the same
+  return {ui, memory, processes};
+}
 
 }  // namespace
-
-TickHandler tickHandlerOf(size_t timer) {
-  for (const TimerHandler& handler : kTimerHandlers) {
-    if (static_cast<size_t>(handler.timer) == timer) return handler.tick;
-  }
-  return nullptr;
-}
 
 int32_t hotkeyIdFor(uint8_t count) { return count; }
 
@@ -37,18 +35,25 @@ void startState(TrainerState& state, TrainerUi& ui) {
   state.hotkeyId2 = hotkeyIdFor(2);
   state.hotkeyId3 = hotkeyIdFor(3);
   state.hotkeyIdNewSearch = kNewSearchId;
-  initPassState(state);
-  // The watch ticks from the window's start-up on.
+  startTrainer(state);
   ui.setTimerPeriod(Timer::Watch, kWatchPeriodMs);
-  state.gameProcess = {1234, "nfs.dat", 1};
+  state.gameProcess = kReplayedGame;
   state.gameFound = 1;
 }
 
-void pressHotkey(TrainerState& state, TrainerUi& ui, GameMemory& memory, int32_t hotkeyId,
-                 int64_t nowMs) {
-  // The player taps each key: it is up again by the time the message is handled.
-  if (isKeyRepeat(state, hotkeyId, static_cast<uint32_t>(nowMs), false)) return;
-  runHotkeyPass(state, ui, memory, hotkeyId);
+bool runsTimer(size_t timer) {
+  const Timer which = static_cast<Timer>(timer);
+  return which == Timer::Detection || which == Timer::Lock || which == Timer::Watch ||
+         which == Timer::KeyRelease;
+}
+
+void tickTimer(TrainerState& state, TrainerUi& ui, GameMemory& memory, size_t timer,
+               int64_t nowMs) {
+  onTimerTick(state, portsOf(ui, memory), static_cast<Timer>(timer), static_cast<uint32_t>(nowMs));
+}
+
+void pressHotkey(TrainerState& state, TrainerUi& ui, GameMemory& memory, int32_t hotkeyId) {
+  onHotkey(state, portsOf(ui, memory), hotkeyId);
 }
 
 }  // namespace replay

@@ -53,7 +53,7 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
     size_t timer = 0;
     int64_t timerAt = kNever;
     for (size_t slot = 1; slot < kTimerSlots; ++slot) {
-      if (ui.period(slot) > 0 && tickHandlerOf(slot) != nullptr && ui.dueMs(slot) < timerAt) {
+      if (ui.period(slot) > 0 && runsTimer(slot) && ui.dueMs(slot) < timerAt) {
         timer = slot;
         timerAt = ui.dueMs(slot);
       }
@@ -73,12 +73,12 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
     } else if (timerAt == at) {
       memory.chargeTo(timer);
       ui.ticked(timer);
-      tickHandlerOf(timer)(state, ui, memory);
+      tickTimer(state, ui, memory, timer, now);
       if (lockedAt && ui.period(Timer::Lock) == 0) result.stoppedInHold = true;
     } else {
       const Press& press = search.presses[nextPress++];
       memory.chargeTo(0);
-      pressHotkey(state, ui, memory, hotkeyIdFor(press.reported), now);
+      pressHotkey(state, ui, memory, hotkeyIdFor(press.reported));
       result.counts.push_back(state.candidateCount);
       result.presses = static_cast<int>(nextPress);
       result.lateBeforeLock = result.lateBeforeLock || press.late;

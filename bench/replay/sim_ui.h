@@ -22,6 +22,8 @@ class SimUi final : public TrainerUi {
   void showStatus(std::string_view text) override { status_ = text; }
   void playCue(Cue cue) override { ++cues_[static_cast<size_t>(cue)]; }
   void setTimerPeriod(Timer timer, int32_t periodMs) override;
+  // The player taps each key: it is up again by the time it is sampled.
+  bool keyDown(int32_t) override { return false; }
 
   const std::string& status() const { return status_; }
   int32_t period(size_t timer) const { return timers_[timer].periodMs; }

@@ -13,9 +13,32 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from e2e_lib import (FULL_NITRO, LOCKED, RUNNING, Failure, Session, report_until_locked)
+from e2e_lib import (FULL_NITRO, GAME_CAPTION, LOCKED, RUNNING, TOOL_CAPTION, Failure, Session,
+                     report_until_locked)
 
 DEMO_SEED = 2011
+
+
+def window_rect(caption):
+    """(left, top, width, height) of the X window named caption."""
+    found = subprocess.run(["xdotool", "search", "--name", f"^{caption}$"],
+                           capture_output=True, text=True, timeout=20).stdout.split()
+    if not found:
+        raise Failure(f"no X window named {caption!r} to take a screenshot of")
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]],
+                           capture_output=True, text=True, check=True, timeout=20).stdout
+    values = dict(line.split("=", 1) for line in shell.split())
+    return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def shown_area(margin=10):
+    """The crop geometry that holds the tool's and the game's windows."""
+    rects = [window_rect(caption) for caption in (TOOL_CAPTION, GAME_CAPTION)]
+    left = max(0, min(r[0] for r in rects) - margin)
+    top = max(0, min(r[1] for r in rects) - margin)
+    right = max(r[0] + r[2] for r in rects) + margin
+    bottom = max(r[1] + r[3] for r in rects) + margin
+    return f"{right - left}x{bottom - top}+{left}+{top}"
 
 
 def main():
@@ -75,8 +98,8 @@ def main():
 
         if args.screenshot:
             time.sleep(max(args.pause, 0.2))  # the game repaints its count every 50 ms
-            # Both windows: the tool at (50, 50) and the game beside it.
-            subprocess.run(["import", "-window", "root", "-crop", "760x270+40+40", "+repage",
+            # Both windows whole, as the display places them, with a margin.
+            subprocess.run(["import", "-window", "root", "-crop", shown_area(), "+repage",
                             args.screenshot], check=True, timeout=60)
             say(f"Screenshot of the display: {args.screenshot}")
         if args.keep_open:

@@ -11,6 +11,8 @@
 //                         whether minimised, children
 //   tool-windows          every top-level window of the tool's window class
 //   minimize-tool         minimises the "Veltrane" window
+//   clear-text HWND       empties a window's text (a label of the tool's), so
+//                         that the same text set again shows
 //   dialogs               every top-level #32770 window with its message text
 //   click-ok HWND         presses the OK button of a dialog box
 //   close-tool, close-game   posts WM_CLOSE to the window
@@ -25,6 +27,11 @@
 //   unmap-nitro           the game gives the page of its nitro back
 //   deny-access, grant-access   the game lets other processes only list it /
 //                         do everything (error 0 on success)
+//   press-timed LABEL VK BOUND_MS   empties the label, presses Alt+VK
+//                         (SendInput); the milliseconds until the label
+//                         shows a text again and until its window answers
+//                         a message after that (-1: not within BOUND_MS),
+//                         and the text
 //   watch-lock N BOUND_MS lowers the nitro N times; each time, the milliseconds
 //                         until it reads 3 again (-1: not within BOUND_MS)
 //   watch-steady MS       the distinct nitro values seen over MS milliseconds
@@ -136,6 +143,15 @@ JsonLine minimizeTool(const Args&) {
   return JsonLine().field("ok", true);
 }
 
+JsonLine clearText(const Args& args) {
+  DWORD_PTR result = 0;
+  const bool ok = SendMessageTimeoutW(handleOf(args, 1), WM_SETTEXT, 0,
+                                      reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG,
+                                      kResponseTimeoutMs, &result) != 0 &&
+                  result == TRUE;
+  return JsonLine().field("ok", ok);
+}
+
 JsonLine dialogs(const Args&) {
   JsonArray list;
   for (const WindowInfo& window : topLevelWindows()) {
@@ -164,6 +180,23 @@ JsonLine closeWindow(HWND window) {
   return JsonLine().field("ok", window != nullptr && PostMessageW(window, WM_CLOSE, 0, 0) != FALSE);
 }
 
+struct LabelChange {
+  double ms;  // from since; -1 when the text did not change within the bound
+  std::wstring text;
+};
+
+// Watches the label's text from since until it differs from before, for
+// boundMs at most, looking again every pollMs (0: at once).
+LabelChange firstChange(HWND label, const std::wstring& before, double since, double boundMs,
+                        DWORD pollMs) {
+  while (nowMs() - since < boundMs) {
+    std::wstring now = windowText(label);
+    if (now != before) return {nowMs() - since, now};
+    if (pollMs != 0) Sleep(pollMs);
+  }
+  return {-1, windowText(label)};
+}
+
 JsonLine closeGameTimed(const Args& args) {
   const HWND label = handleOf(args, 1);
   const double bound = number(args, 2);
@@ -181,22 +214,45 @@ JsonLine closeGameTimed(const Args& args) {
     return JsonLine().field("ended", false).field("why", "the game still runs 10 s after WM_CLOSE");
   }
   const double ended = nowMs();
-  std::wstring now = before;
-  double changed = -1;
-  while (nowMs() - ended < bound) {
-    now = windowText(label);
-    if (now != before) {
-      changed = nowMs() - ended;
-      break;
-    }
-    Sleep(1);
-  }
+  const LabelChange change = firstChange(label, before, ended, bound, 1);
   return JsonLine()
       .field("ended", true)
       .field("exitMs", static_cast<int64_t>(ended - posted))
-      .field("statusMs", static_cast<int64_t>(changed))
+      .field("statusMs", static_cast<int64_t>(change.ms))
       .field("before", before)
-      .field("status", now);
+      .field("status", change.text);
+}
+
+JsonLine pressTimed(const Args& args) {
+  const HWND label = handleOf(args, 1);
+  const WORD key = static_cast<WORD>(number(args, 2));
+  const double bound = number(args, 3);
+  // Emptied, so that a press that shows the text shown before is seen too.
+  const std::wstring before;
+  SetWindowTextW(label, before.c_str());
+  INPUT keys[4] = {};
+  const WORD order[4] = {VK_MENU, key, key, VK_MENU};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = order[i];
+    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  const double pressed = nowMs();
+  if (SendInput(4, keys, sizeof keys[0]) != 4) {
+    return JsonLine().field("ms", int64_t{-1}).field("status", before);
+  }
+  // Looked at without a pause: the figure is a millisecond or so.
+  const LabelChange change = firstChange(label, before, pressed, bound, 0);
+  // The text is there once the handler has set it; the window answers again
+  // once the handler, and whatever it waits for, is done.
+  DWORD_PTR result = 0;
+  const bool answered = SendMessageTimeoutW(GetParent(label), WM_NULL, 0, 0, SMTO_NORMAL,
+                                            static_cast<UINT>(bound), &result) != 0;
+  const double answeredMs = answered ? nowMs() - pressed : -1;
+  char ms[32], answeredText[32];
+  std::snprintf(ms, sizeof ms, "%.2f", change.ms);
+  std::snprintf(answeredText, sizeof answeredText, "%.2f", answeredMs);
+  return JsonLine().raw("ms", ms).raw("answeredMs", answeredText).field("status", change.text);
 }
 
 JsonLine game(const Args&) {
@@ -306,6 +362,8 @@ const Command kCommands[] = {
     {"grant-access", [](const Args&) { return setGameAccess(stand_in::kGrantAccess); }},
     {"tool-windows", toolWindows},
     {"minimize-tool", minimizeTool},
+    {"press-timed", pressTimed},
+    {"clear-text", clearText},
     {"watch-lock", watchLock},
     {"watch-steady", watchSteady},
     {"processes", processes},

@@ -81,10 +81,6 @@ LABEL_RECTS = {
 
 FULL_NITRO = 3
 LOCK_PERIOD_MS = 300
-# The tool takes a message of the key pressed last, less than this after it and
-# with the key still down, for the key held (engine/key_repeat.h): a player
-# pressing the same key again waits at least this long.
-KEY_REPEAT_GAP_S = 1.0
 
 # The stand-in's guard and no-access pages (tests/e2e/e2e_stand_in_layout.h),
 # as (first address, size); no read of them may be asked for.
@@ -361,12 +357,23 @@ class Session:
     def hold_key(self, caption, keys, seconds):
         """Holds the keys down for seconds, with the window of that caption
         focused, as a player who keeps his finger on them."""
+        self.end_hold(self.start_hold(caption, keys, seconds), seconds)
+
+    def start_hold(self, caption, keys, seconds):
+        """hold_key without waiting for the hold to end; end_hold waits."""
         command = ["xdotool", "search", "--name", f"^{re.escape(caption)}$",
                    self.focus_action, "--sync", "keydown", keys, "sleep", str(seconds),
                    "keyup", keys]
-        result = subprocess.run(command, capture_output=True, text=True, timeout=20 + seconds)
-        if result.returncode != 0:
-            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def end_hold(self, hold, seconds):
+        try:
+            _, stderr = hold.communicate(timeout=20 + seconds)
+        except subprocess.TimeoutExpired:
+            hold.kill()
+            raise Failure(f"{' '.join(hold.args)} did not end within {20 + seconds} s")
+        if hold.returncode != 0:
+            raise Failure(f"{' '.join(hold.args)} failed: {stderr.strip()}")
 
     def press(self, caption, keys):
         """Real key events on the X display, with the window of that caption focused."""

@@ -7,11 +7,13 @@ is a function scenario_NAME whose docstring says what it goes through;
 e2e_test.py --list
 e2e_test.py SCENARIO --tool veltrane.exe --game nfs.dat --driver e2e_driver.exe --out DIR
             [--cues DIR]   (cues_heard: the directory of the cue files)
+            [--pulse DIR]  (sound_server_*: the PulseAudio fixture's directory)
 Run inside the Wine environment of tools/wine-env.sh (tools/wine-run.sh).
 """
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 
@@ -20,7 +22,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import cue_sound
 
 from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
-                     HOTKEY_FAILED, HOTKEY_NAMES, KEY_REPEAT_GAP_S, LABEL_RECTS, LOCK_PERIOD_MS,
+                     HOTKEY_FAILED, HOTKEY_NAMES, LABEL_RECTS, LOCK_PERIOD_MS,
                      LOCKED, NEW_SEARCH_KEY, NO_ACCESS, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RUNNING,
                      SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, hold_for, hotkey_line,
                      image_pixels, locked_copies_status, pass_result,
@@ -318,11 +320,10 @@ def scenario_denied_game(s):
     press_and_wait_status(s, GAME_CAPTION, NEW_SEARCH_KEY, NO_ACCESS)
     press_and_wait_status(s, GAME_CAPTION, f"alt+{FULL_NITRO}", NO_ACCESS)
 
-    # Let in, the first press reads the whole range. The same key again: a
-    # player lets go and presses anew, not within the gap of a held key's repeats.
+    # Let in, the first press reads the whole range: the same key at once
+    # after the refused press is a press of its own.
     denied = s.driver.ask("grant-access")
     expect(denied["error"] == 0, "the game to grant access", denied)
-    time.sleep(KEY_REPEAT_GAP_S)
     s.press(GAME_CAPTION, f"alt+{FULL_NITRO}")
     shown, took = s.wait_status("a first pass's count", lambda t: result_count(t) is not None, 120)
     first = result_count(shown)
@@ -335,7 +336,6 @@ def scenario_denied_game(s):
     expect(s.driver.ask("deny-access")["error"] == 0, "the game to deny access again", "an error")
     press_and_wait_status(s, GAME_CAPTION, f"alt+{lowered}", NO_ACCESS)
     expect(s.driver.ask("grant-access")["error"] == 0, "the game to grant access again", "an error")
-    time.sleep(KEY_REPEAT_GAP_S)  # the same key again, as above
     counts = report_until_locked(s, first_number=2)
     s.say(f"reports after access returned: {len(counts)}, counts {counts}")
     # A new first pass for the lowered count would find about as many as the
@@ -561,6 +561,226 @@ def scenario_copy_and_guard(s):
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
 
 
+# --- the sound server stopped, gone and back ------------------------------
+
+PULSE_ENV = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                         "pulse-env.sh")
+# Presses timed from the key to the status line, in each state of the server.
+TIMED_PRESSES = 5
+# The repeat filter takes a second press of the same key within a second for
+# a held key: the timed presses come further apart.
+TIMED_PRESS_GAP_S = 1.2
+# A press is answered at all within this (a stalled server held the window
+# for 30 s).
+PRESS_ANSWER_BOUND_MS = 2000
+# With the sound server stopped the lock still puts the nitro back within
+# 0.4 s of each use, its period (300 ms) and room.
+STALLED_LOCK_BOUND_MS = 400
+# The tool asks an idle device every 3 s whether it works and opens a lost
+# one again at most every 3 s: two such periods, and room.
+SOUND_BACK_S = 8
+
+
+def pulse(command, pulse_dir):
+    """pulse-env.sh start or stop on the fixture's server."""
+    subprocess.run(["bash", PULSE_ENV, command, pulse_dir], check=True, timeout=60,
+                   capture_output=True)
+
+
+def pulse_signal(pulse_dir, signal_name):
+    with open(os.path.join(pulse_dir, "pulse.pid")) as file:
+        subprocess.run(["kill", f"-{signal_name}", file.read().strip()], check=True, timeout=10)
+
+
+def timed_presses(s, what):
+    """Alt+1 pressed TIMED_PRESSES times before the game runs, each time with
+    the status line emptied first: each press shows its status again, sounds
+    the failure cue, and the window answers again."""
+    label = s.label_hwnd("status")
+    shown, answered = [], []
+    for _ in range(TIMED_PRESSES):
+        time.sleep(TIMED_PRESS_GAP_S)
+        answer = s.driver.ask(f"press-timed {label} {ord('1')} {PRESS_ANSWER_BOUND_MS}")
+        expect(answer["ms"] >= 0 and answer["answeredMs"] >= 0
+               and answer["status"] == NOT_RUNNING_ON_HOTKEY,
+               f"the status {NOT_RUNNING_ON_HOTKEY!r} and the window answering within "
+               f"{PRESS_ANSWER_BOUND_MS} ms of Alt+1 ({what}; ms -1: not)", answer)
+        shown.append(answer["ms"])
+        answered.append(answer["answeredMs"])
+    s.say(f"press to status, {what}: {sorted(shown)} ms; to the window answering again: "
+          f"{sorted(answered)} ms")
+
+
+def expect_responsive(s, what):
+    tool = s.driver.ask("tool")
+    expect(tool["found"] and tool["responsive"], f"the tool's window to answer {what}", tool)
+
+
+def scenario_sound_server_stopped(s, cues_dir, pulse_dir):
+    """Presses timed with the sound server running, then with it stopped (SIGSTOP, as a hung
+    audio service): the window answers, each press shows its status at once, the search goes on
+    to the lock, and the lock puts the nitro back within 0.4 s of each use."""
+    start_tool_alone(s)
+    timed_presses(s, "sound server running")
+    pulse_signal(pulse_dir, "STOP")
+    try:
+        timed_presses(s, "sound server stopped")
+        expect_responsive(s, "with the sound server stopped")
+        start_game_and_wait_detection(s, seed=515)
+        counts = report_until_locked(s)
+        s.say(f"reports until the lock, the server stopped: {len(counts)}, counts {counts}")
+        wait_for(f"the nitro at {FULL_NITRO} once the lock is engaged",
+                 lambda: (s.nitro() == FULL_NITRO, s.nitro()), LOCK_RESTORE_BOUND_MS / 1000, 0.01)
+        watch = s.driver.ask(f"watch-lock {LOCK_ROUNDS} {STALLED_LOCK_BOUND_MS}", timeout=60)
+        expect(len(watch["delays"]) == LOCK_ROUNDS and min(watch["delays"]) >= 0,
+               f"the nitro back at {FULL_NITRO} within {STALLED_LOCK_BOUND_MS} ms of each of "
+               f"{LOCK_ROUNDS} uses with the sound server stopped (-1: not restored)", watch)
+        s.say(f"sound server stopped: lock restored 3 after {watch['delays']} ms")
+        expect_responsive(s, "under the lock with the sound server stopped")
+        code = s.close_tool()
+        expect(code == 0, "the tool to exit with code 0 with the sound server stopped", code)
+    finally:
+        pulse_signal(pulse_dir, "CONT")
+    s.close_game()
+
+
+def scenario_sound_server_back(s, cues_dir, pulse_dir):
+    """Presses timed with no sound server at all; the server started later, and then killed and
+    started again: each time the next press's failure cue is heard whole."""
+    pulse("stop", pulse_dir)
+    try:
+        start_tool_alone(s)
+        timed_presses(s, "no sound server")
+    finally:
+        pulse("start", pulse_dir)
+    for what in ("the sound server started after the tool", "the sound server restarted"):
+        if what.endswith("restarted"):
+            pulse("start", pulse_dir)  # ends the running server first
+        time.sleep(SOUND_BACK_S)
+        s.say(what)
+        def press_before_game():
+            s.driver.ask(f"press-timed {s.label_hwnd('status')} {ord('1')} {PRESS_ANSWER_BOUND_MS}")
+            return s.wait_status(repr(NOT_RUNNING_ON_HOTKEY), lambda t: t == NOT_RUNNING_ON_HOTKEY,
+                                 ANSWER_BOUND_S)[0]
+        recorded_press(s, cues_dir, what.replace(" ", "_"), press_before_game,
+                       lambda status: ["FailedCue"])
+# --- Taps and holds: a tap is a press, a hold is one ---------------------------
+
+# Two taps of one key this far apart, as a player reporting twice in a row.
+TAP_GAP_S = 0.4
+# Alt+3 held under the lock, and when in the hold the game uses a nitro.
+HOLD_UNDER_LOCK_S = 3
+USE_INTO_HOLD_S = 1
+
+
+def taps_at(s, caption, keys, count, gap_s, after_each=lambda number: None):
+    """count taps of keys, each gap_s after the one before began, calling
+    after_each(its number from 1) after each; the gaps as they came (between
+    the taps' starts, xdotool's own latency aside)."""
+    starts = []
+    for _ in range(count):
+        if starts:
+            time.sleep(max(0.0, starts[-1] + gap_s - time.monotonic()))
+        starts.append(time.monotonic())
+        s.press(caption, keys)
+        after_each(len(starts))
+    return [round(b - a, 3) for a, b in zip(starts, starts[1:])]
+
+
+def wait_pass_number(s, number, keys):
+    shown, _ = s.wait_status(f"pass {number} after {keys}",
+                             lambda t: (pass_result(t) or (0, 0))[0] >= number, ANSWER_BOUND_S)
+    expect(pass_result(shown)[0] == number, f"pass {number} of the search, no more", shown)
+    return shown
+
+
+def scenario_quick_taps(s):
+    """Taps of one key TAP_GAP_S apart with the focus on the game's window are each a press (the
+    pass number shows it); the same key held HOLD_S after them is one press more."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=1414)
+    keys = f"alt+{s.nitro()}"
+    gaps = taps_at(s, GAME_CAPTION, keys, 3, TAP_GAP_S)
+    shown = wait_pass_number(s, 3, keys)
+    s.say(f"three taps of {keys} {gaps} s apart: {shown}")
+
+    s.hold_key(GAME_CAPTION, keys, HOLD_S)
+    shown = wait_pass_number(s, 4, keys)
+    hold_for(f"the status {shown!r} after {keys} was let go",
+             lambda: (s.status() == shown, s.status()), 1.0)
+    s.say(f"{keys} held for {HOLD_S} s: {shown}")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_tap_after_refused_press(s):
+    """A tap TAP_GAP_S after a press the tool refused is a press of its own: Alt+2 three times
+    before the game runs, each answered (the status line emptied after each, as the same text
+    comes again); then, the game found and shutting the tool out, Alt+3 refused, access given,
+    and Alt+3 again runs the first pass."""
+    start_tool_alone(s)
+    status_label = s.label_hwnd("status")
+
+    def answered_then_cleared(number):
+        s.wait_status(f"{NOT_RUNNING_ON_HOTKEY!r} after tap {number}",
+                      lambda t: t == NOT_RUNNING_ON_HOTKEY, ANSWER_BOUND_S)
+        expect(s.driver.ask(f"clear-text {status_label}")["ok"], "the status line emptied", "no")
+    gaps = taps_at(s, TOOL_CAPTION, "alt+2", 3, TAP_GAP_S, answered_then_cleared)
+    s.say(f"three taps of Alt+2 before the game, {gaps} s apart: each answered")
+
+    start_game_and_wait_detection(s, seed=6021)
+    expect(s.driver.ask("deny-access")["error"] == 0, "the game to deny access", "an error")
+
+    def refused_then_let_in(number):
+        if number == 1:
+            s.wait_status(repr(NO_ACCESS), lambda t: t == NO_ACCESS, ANSWER_BOUND_S)
+            expect(s.driver.ask("grant-access")["error"] == 0, "the game to grant access", "an error")
+    gaps = taps_at(s, GAME_CAPTION, f"alt+{FULL_NITRO}", 2, TAP_GAP_S, refused_then_let_in)
+    shown, _ = s.wait_status("the first pass", lambda t: pass_result(t) is not None, 120)
+    expect(pass_result(shown)[0] == 1 and result_count(shown) >= FIRST_PASS_AT_LEAST,
+           f"the search's first pass, {FIRST_PASS_AT_LEAST} found at least", shown)
+    s.say(f"Alt+{FULL_NITRO} {gaps[0]} s after the one refused for want of access: {shown}")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_held_through_use(s):
+    """Locked, Alt+3 held HOLD_UNDER_LOCK_S on the tool's window while the game uses a nitro
+    USE_INTO_HOLD_S into the hold: one press, the lock kept throughout (never a result of 0), the
+    nitro back at 3."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=2719)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+
+    keys = f"alt+{FULL_NITRO}"
+    hold = s.start_hold(TOOL_CAPTION, keys, HOLD_UNDER_LOCK_S)
+    started = time.monotonic()
+    seen, used = set(), None
+    # Through the hold and a second after it.
+    while time.monotonic() - started < HOLD_UNDER_LOCK_S + 1:
+        if used is None and time.monotonic() - started >= USE_INTO_HOLD_S:
+            used = s.driver.ask("use")["nitro"]
+        seen.add(s.status())
+        time.sleep(0.05)
+    s.end_hold(hold, HOLD_UNDER_LOCK_S)
+    expect(used == FULL_NITRO - 1, f"the use to leave {FULL_NITRO - 1}", used)
+    expect(seen == {LOCKED}, f"the status {LOCKED!r} throughout the hold and after it", seen)
+    expect_lock_holds(s, 2)
+    s.say(f"{keys} held {HOLD_UNDER_LOCK_S} s on the tool's window, a use {USE_INTO_HOLD_S} s "
+          f"into it: {LOCKED} throughout")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+# Run inside tools/pulse-env.sh, given the cue files' and the server's directories.
+PULSE_SCENARIOS = ("sound_server_stopped", "sound_server_back")
+
+
 # Every scenario_NAME function, by NAME, in the order of this file.
 SCENARIO_PREFIX = "scenario_"
 SCENARIOS = {name[len(SCENARIO_PREFIX):]: function for name, function in list(globals().items())
@@ -580,6 +800,7 @@ def main():
     parser.add_argument("--driver")
     parser.add_argument("--out")
     parser.add_argument("--cues")
+    parser.add_argument("--pulse")
     args = parser.parse_args()
     if args.list:
         print("\n".join(SCENARIOS))
@@ -595,6 +816,8 @@ def main():
     try:
         if args.scenario == "cues_heard":
             SCENARIOS[args.scenario](session, args.cues)
+        elif args.scenario in PULSE_SCENARIOS:
+            SCENARIOS[args.scenario](session, args.cues, args.pulse)
         else:
             SCENARIOS[args.scenario](session)
     except Failure as failure:

@@ -1,5 +1,7 @@
 #include "tests/support/recording_ui.h"
 
+#include <algorithm>
+
 #include "tests/support/gbk.h"
 
 void RecordingUi::showStatus(std::string_view text) {
@@ -23,9 +25,14 @@ void RecordingUi::playCue(Cue cue) {
 }
 
 void RecordingUi::setTimerPeriod(Timer timer, int32_t periodMs) {
+  if (timer == Timer::KeyRelease) return;
   std::string name = "timer " + std::to_string(static_cast<int>(timer));
   if (timer == Timer::Detection) name = "timer Detection";
   if (timer == Timer::Lock) name = "timer Lock";
   if (timer == Timer::Watch) name = "timer Watch";
   calls.push_back(name + " " + std::to_string(periodMs));
+}
+
+bool RecordingUi::keyDown(int32_t hotkeyId) {
+  return std::find(keysDown.begin(), keysDown.end(), hotkeyId) != keysDown.end();
 }

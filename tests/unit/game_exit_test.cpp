@@ -45,14 +45,15 @@ class GameLifeTest : public ::testing::Test {
     processes.setRunning({kExplorer, kGameRecord});
     detect();
   }
+  TrainerPorts ports() { return {ui, memory, processes}; }
   void detect() {
-    onDetectionTick(state, ui, processes, memory);
+    onTimerTick(state, ports(), Timer::Detection, 0);
     ASSERT_EQ(state.gameFound, 1);
   }
-  int32_t press(int32_t hotkeyId) { return runHotkeyPass(state, ui, memory, hotkeyId); }
+  int32_t press(int32_t hotkeyId) { return tap(state, ports(), hotkeyId); }
   void exitGame() {
     processes.exit(state.gameProcess.pid);
-    onGameExited(state, ui, processes);
+    onGameExit(state, ports());
   }
   void forgetCalls() {
     ui.calls.clear();

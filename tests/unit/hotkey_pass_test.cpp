@@ -43,11 +43,12 @@ class HotkeyPassTest : public ::testing::Test {
     memory.resetCalls();
   }
 
-  int32_t press(int32_t hotkeyId) { return runHotkeyPass(state, ui, memory, hotkeyId); }
+  int32_t press(int32_t hotkeyId) { return tap(state, {ui, memory, processes}, hotkeyId); }
 
   TrainerState state;
   RecordingUi ui;
   FakeGameMemory memory{ReadRules::Windows};
+  FakeProcessList processes{{}};
 };
 
 TEST_F(HotkeyPassTest, BeforeDetectionOnlyTellsTheUserToStartTheGame) {

@@ -1,11 +1,12 @@
 // The trainer as start-up leaves it, for the tests that drive whole runs of
-// passes: hotkeys registered, initPassState run, the game's memory sixteen
-// readable pages of zeros inside the scanned range.
+// passes through the engine's face: hotkeys registered, startTrainer run, the
+// game's memory sixteen readable pages of zeros inside the scanned range.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/hotkey_pass.h"
+#include "engine/press_filter.h"
+#include "engine/trainer.h"
 #include "engine/trainer_state.h"
 #include "tests/unit/fake_game_memory.h"
 
@@ -24,5 +25,16 @@ inline void startTrainer(TrainerState& state, FakeGameMemory& memory) {
   state.hotkeyId2 = kAlt2;
   state.hotkeyId3 = kAlt3;
   state.hotkeyIdNewSearch = kNewSearchKey;
-  initPassState(state);
+  startTrainer(state);
+}
+
+// A player's tap of a key: its message, then the key release timer's two
+// samples that see the key let go (the ui's keysDown left empty), so that
+// the next message of the same key is a press of its own.
+inline int32_t tap(TrainerState& state, TrainerPorts ports, int32_t hotkeyId) {
+  const int32_t answer = onHotkey(state, ports, hotkeyId);
+  for (const uint32_t sampleMs : {0u, kKeyLetGoMs}) {
+    onTimerTick(state, ports, Timer::KeyRelease, sampleMs);
+  }
+  return answer;
 }

@@ -12,6 +12,7 @@
 #include "engine/watch.h"
 #include "tests/support/expected_status.h"
 #include "tests/unit/fake_game_memory.h"
+#include "tests/unit/fake_process_list.h"
 #include "tests/support/recording_ui.h"
 #include "tests/unit/started_trainer.h"
 #include "tests/unit/test_support.h"
@@ -41,11 +42,12 @@ class WatchTest : public ::testing::Test {
   }
 
   void put(int32_t address, uint8_t value) { memory.setByte(static_cast<uint32_t>(address), value); }
-  int32_t press(int32_t hotkeyId) { return runHotkeyPass(state, ui, memory, hotkeyId); }
+  TrainerPorts ports() { return {ui, memory, processes}; }
+  int32_t press(int32_t hotkeyId) { return tap(state, ports(), hotkeyId); }
   void watch(int ticks = 1) {
-    for (int i = 0; i < ticks; ++i) onWatchTick(state, memory);
+    for (int i = 0; i < ticks; ++i) onTimerTick(state, ports(), Timer::Watch, 0);
   }
-  void lockTick() { onLockTick(state, ui, memory); }
+  void lockTick() { onTimerTick(state, ports(), Timer::Lock, 0); }
   bool has(int32_t address) const {
     for (const int32_t candidate : state.candidates) {
       if (candidate == address) return true;
@@ -59,6 +61,7 @@ class WatchTest : public ::testing::Test {
 
   TrainerState state;
   RecordingUi ui;
+  FakeProcessList processes{{}};
   FakeGameMemory memory{ReadRules::Windows};
 };
 

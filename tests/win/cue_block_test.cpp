@@ -11,6 +11,7 @@
 #include "tests/cues/cue_expectations.h"
 #include "tests/support/riff_chunks.h"
 #include "ui/cues.h"
+#include "ui/riff_wave.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST(JoinWaveBlocksTest, JoinsTheCuesDataInOrderInTheFirstOnesFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cues);
-    const std::vector<std::byte> joined = joinWaveBlocks(c.blocks);
+    const std::vector<std::byte> joined = riff::joinWaveBlocks(c.blocks);
     const Wave wave = readWave(std::span<const std::byte>(joined));
     ASSERT_EQ(wave.error, "");
     EXPECT_EQ(wave.ids, (std::vector<std::string>{"fmt ", "data"}))
@@ -171,7 +172,7 @@ std::vector<std::byte> join(const std::vector<Bytes>& blocks) {
   for (const Bytes& block : blocks) {
     spans.emplace_back(reinterpret_cast<const std::byte*>(block.data()), block.size());
   }
-  return joinWaveBlocks(spans);
+  return riff::joinWaveBlocks(spans);
 }
 
 TEST(JoinWaveBlocksTest, KeepsOddDataWholeAndSkipsOtherChunks) {
@@ -251,7 +252,7 @@ std::vector<std::byte> join(const std::vector<Bytes>& blocks, uint32_t silenceAf
   for (const Bytes& block : blocks) {
     spans.emplace_back(reinterpret_cast<const std::byte*>(block.data()), block.size());
   }
-  return joinWaveBlocks(spans, silenceAfterMs);
+  return riff::joinWaveBlocks(spans, silenceAfterMs);
 }
 
 TEST(JoinWaveBlocksTest, PutsSilenceAfterTheDataInWholeFrames) {
@@ -290,7 +291,11 @@ TEST(JoinWaveBlocksTest, PutsSilenceAfterTheDataInWholeFrames) {
   EXPECT_FALSE(join({good}, 0).empty()) << "the block the case was made from joins";
 }
 
-TEST(CueSoundBlockTest, EachCueSoundsWholeThenASilence) {
+// A cue is followed by a second of silence, in the cue's own format.
+constexpr uint32_t kSecondMs = 1000;
+
+TEST(CueSoundBlockTest, EachCueSoundsWholeThenASecondOfSilence) {
+  EXPECT_EQ(kCueSilenceAfterMs, kSecondMs);
   for (const CueExpectation& c : kCueExpectations) {
     SCOPED_TRACE(c.cueName);
     const std::span<const std::byte> block = cueBlock(cueNamed(c.cueName));
@@ -301,8 +306,11 @@ TEST(CueSoundBlockTest, EachCueSoundsWholeThenASilence) {
     const Wave wave = readWave(std::span<const std::byte>(sound));
     ASSERT_EQ(wave.error, "");
     EXPECT_EQ(wave.format, cue.format);
-    // 88,200 bytes a second: 88.2 a millisecond, in frames of 4 bytes.
-    const size_t silence = kCueSilenceAfterMs * 88200 / 1000 / 4 * 4;
+    // The format's bytes a second, in whole frames.
+    const uint32_t bytesPerSecond = readU32(cue.format, 8);
+    const uint16_t frame = static_cast<uint16_t>(cue.format[12] | cue.format[13] << 8);
+    ASSERT_NE(frame, 0);
+    const size_t silence = uint64_t{bytesPerSecond} * kSecondMs / 1000 / frame * frame;
     ASSERT_EQ(wave.data.size(), cue.data.size() + silence);
     EXPECT_TRUE(std::equal(cue.data.begin(), cue.data.end(), wave.data.begin()))
         << "the cue's own data, whole, first";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/win/fake_sound.h"
 #include "ui/icon_resource.h"
 #include "ui/main_window.h"
 #include "platform/game_memory_win32.h"
@@ -132,7 +133,8 @@ TEST(WindowIconTest, TheWindowClassCarriesTheIconAtBothSizes) {
   TrainerState state;
   Win32GameMemory memory;
   Win32ProcessList processes;
-  MainWindow window(state, memory, processes, [](std::span<const std::byte>) {});
+  FakeSound sound;
+  MainWindow window(state, memory, processes, sound.output());
   ASSERT_TRUE(window.create(GetModuleHandleW(nullptr), SW_HIDE));
   struct Case {
     const char* name;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/lock.h"
+#include "engine/press_filter.h"
 #include "engine/scan.h"
 #include "platform/game_memory_win32.h"
 #include "platform/process_list_win32.h"
@@ -15,6 +16,7 @@
 #include "tests/support/program_texts.h"
 #include "tests/support/scanned_range.h"
 #include "tests/support/window_probe.h"
+#include "tests/win/fake_sound.h"
 #include "tests/win/message_box_watcher.h"
 #include "tests/win/message_pump.h"
 #include "tests/win/win_stand_in_layout.h"
@@ -23,6 +25,7 @@
 #include "ui/gbk_text.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"
+#include "ui/riff_wave.h"
 
 namespace {
 
@@ -42,20 +45,22 @@ constexpr DWORD kTickTimeoutMs = 3000;  // several periods of either timer
 // Several lock periods: long enough for a lock that still ran to write.
 constexpr DWORD kQuietMs = 1000;
 
-using Block = std::vector<std::byte>;
+using Block = FakeSound::Block;
 
-// What the player hands to the sound output for one cue: its block, then
-// the silence after it (tests/win/cue_block_test.cpp).
-Block blockOf(Cue cue) {
-  const std::span<const std::byte> parts[] = {cueBlock(cue)};
-  return cueSoundBlock(parts);
+// The samples the sound device is handed for one event's cues: theirs, then
+// the silence after them (tests/win/cue_block_test.cpp).
+Block samplesOf(std::initializer_list<Cue> cues) {
+  std::vector<std::span<const std::byte>> parts;
+  for (const Cue cue : cues) parts.push_back(cueBlock(cue));
+  const std::vector<std::byte> sound = cueSoundBlock(parts);
+  const std::optional<riff::WaveParts> wave = riff::waveParts(sound);
+  return wave ? Block(wave->samples.begin(), wave->samples.end()) : Block{};
 }
+
+Block blockOf(Cue cue) { return samplesOf({cue}); }
 
 // What the locking press sounds: the chime, then the lock's cue, in one block.
-Block lockingPressBlock() {
-  const std::span<const std::byte> parts[] = {cueBlock(Cue::PassDoneCue), cueBlock(Cue::LockedCue)};
-  return cueSoundBlock(parts);
-}
+Block lockingPressBlock() { return samplesOf({Cue::PassDoneCue, Cue::LockedCue}); }
 
 // The status of the pass that is number in its search and leaves count
 // candidates, more than one.
@@ -76,11 +81,6 @@ std::wstring expectedHotkeyLine(std::initializer_list<int> working) {
   std::wstring line = expected("hotkeys_working") + (works.empty() ? expected("hotkeys_none") : works);
   if (!taken.empty()) line += L"  " + expected("hotkeys_taken") + taken;
   return line;
-}
-
-// The hotkeys as the user presses them, by the identifier each one carries.
-void press(HWND window, int32_t hotkeyId) {
-  PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(hotkeyId), 0);
 }
 
 bool isRed(BYTE r, BYTE g, BYTE b) { return r > 200 && g < 90 && b < 90; }
@@ -143,21 +143,47 @@ class MainWindowTest : public ::testing::Test {
     MSG quit{};
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    window_ = std::make_unique<MainWindow>(
-        state_, memory_, processes_,
-        [this](std::span<const std::byte> block) { played_.emplace_back(block.begin(), block.end()); });
+    window_ = std::make_unique<MainWindow>(state_, memory_, processes_, sound_.output(),
+                                           soundRetryPeriodMs());
     ASSERT_TRUE(window_->create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
   }
 
+  void TearDown() override {
+    sound_.resumeServer();
+    window_.reset();
+    EXPECT_EQ(sound_.misuses(), std::vector<std::string>{});
+    if (expectedOpens_) {
+      EXPECT_EQ(sound_.opens(), *expectedOpens_) << "the sound device is opened once, not for every cue";
+    }
+  }
+
+  // How soon the window's sound thread tries a lost device again.
+  virtual uint32_t soundRetryPeriodMs() const { return kSoundRetryPeriodMs; }
+
+  // The cues' samples the sound device was handed, in order.
+  std::vector<Block> played() const { return sound_.cuesStarted(); }
+
   // Pumps until n blocks have been played in all.
   bool pumpUntilPlayed(size_t n) {
-    return pumpUntil([&] { return played_.size() >= n; }, kTickTimeoutMs);
+    return pumpUntil([&] { return played().size() >= n; }, kTickTimeoutMs);
   }
 
   // The last block played; none (an empty block) when nothing was.
-  Block lastPlayed() const { return played_.empty() ? Block{} : played_.back(); }
+  Block lastPlayed() const {
+    const std::vector<Block> all = played();
+    return all.empty() ? Block{} : all.back();
+  }
 
   HWND label(Label which) const { return window_->label(which); }
+
+  // A tap of the hotkey with this identifier, as the user taps it: its
+  // message, once the window has seen the key of the tap before let go (no
+  // key is down in these tests, so the window's samples find it up).
+  void press(HWND window, int32_t hotkeyId) {
+    EXPECT_TRUE(pumpUntil([&] { return !pressHeld(state_, hotkeyId); }, kTickTimeoutMs))
+        << "the key of the press before never seen let go";
+    PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(hotkeyId), 0);
+  }
 
   // Starts up with a watcher answering any message box, as a user would.
   std::vector<std::wstring> startUp(DWORD holdMs, std::function<void()> onBox = {}) {
@@ -169,9 +195,10 @@ class MainWindowTest : public ::testing::Test {
   }
 
   std::vector<SeenBox> seenBoxes_;  // of the last startUp
-  // Every block the window handed to the sound output, in order; before the
-  // window, which plays into it until it is destroyed.
-  std::vector<Block> played_;
+  // The window's sound device; before the window, which plays into it until
+  // it is destroyed.
+  FakeSound sound_;
+  std::optional<int> expectedOpens_ = 1;  // nullopt: as many as the time the test takes gives
 
   TrainerState state_;
   Win32GameMemory memory_;
@@ -287,7 +314,7 @@ TEST_F(MainWindowTest, StartUpRegistersFourDistinctHotkeysAndInitialisesTheState
     EXPECT_FALSE(other.hold(77, MOD_ALT, 0x32));
     EXPECT_FALSE(other.hold(78, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N is free";
   }
-  EXPECT_TRUE(played_.empty()) << "start-up sounds nothing";
+  EXPECT_TRUE(played().empty()) << "start-up sounds nothing";
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
@@ -389,7 +416,8 @@ TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
     TrainerState state;
     std::vector<std::wstring> boxes;
     {
-      MainWindow window(state, memory_, processes_, [](std::span<const std::byte>) {});
+      FakeSound sound;
+      MainWindow window(state, memory_, processes_, sound.output());
       ASSERT_TRUE(window.create(GetModuleHandleW(nullptr), SW_HIDE));
       MessageBoxWatcher watcher(GetCurrentThreadId(), 0);
       window.onWindowCreated();
@@ -478,14 +506,16 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
-  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
+  ASSERT_TRUE(pumpUntilPlayed(1));
+  EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)}) << "detection itself sounds nothing";
 
   // Alt+3: the stand-in holds 3 at five scanned addresses, 2 at two.
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::Status)));
-  ASSERT_EQ(played_.size(), 2u);
-  EXPECT_EQ(played_[1], blockOf(Cue::PassDoneCue));
+  ASSERT_TRUE(pumpUntilPlayed(2));
+  ASSERT_EQ(played().size(), 2u);
+  EXPECT_EQ(played()[1], blockOf(Cue::PassDoneCue));
 
   // The game changes six of them; the next Alt+3 leaves one and locks it.
   lowerEveryCountButTheCounter();
@@ -494,9 +524,10 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
       << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
   // One block: the pass's chime and the lock's cue, neither cut off.
-  ASSERT_EQ(played_.size(), 3u);
-  EXPECT_FALSE(played_[2].empty());
-  EXPECT_EQ(played_[2], lockingPressBlock());
+  ASSERT_TRUE(pumpUntilPlayed(3));
+  ASSERT_EQ(played().size(), 3u);
+  EXPECT_FALSE(played()[2].empty());
+  EXPECT_EQ(played()[2], lockingPressBlock());
 
   // The game spends one nitro; the lock timer puts 3 back.
   {
@@ -507,7 +538,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_EQ(game_.reportedByte(kCounter), 2);
   EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == 3; }, kTickTimeoutMs))
       << "the locked byte is " << testing::PrintToString(game_.reportedByte(kCounter));
-  EXPECT_EQ(played_.size(), 3u) << "the lock's writes sound nothing";
+  EXPECT_EQ(played().size(), 3u) << "the lock's writes sound nothing";
   EXPECT_TRUE(statusIs(expected("locked")));
 }
 
@@ -528,7 +559,7 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   EXPECT_NE(processes_.heldGame(), nullptr);
   EXPECT_FALSE(KillTimer(window, timerId(Timer::Detection))) << "the detection timer still runs";
   ASSERT_TRUE(pumpUntilPlayed(1));
-  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
+  EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)});
 
   struct Step {
     const char* what;
@@ -553,10 +584,10 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
       ASSERT_TRUE(game_.putByte(kNewThree, 3));
     }
     ASSERT_TRUE(game_.setAccess(step.access));
-    const size_t before = played_.size();
+    const size_t before = played().size();
     press(window, state_.hotkeyId3);
     ASSERT_TRUE(pumpUntilPlayed(before + 1));
-    EXPECT_EQ(played_.size(), before + 1);
+    EXPECT_EQ(played().size(), before + 1);
     EXPECT_EQ(lastPlayed(), step.sound);
     EXPECT_TRUE(statusIs(step.status)) << testing::PrintToString(windowText(label(Label::Status)));
     EXPECT_EQ(state_.candidates.size(), step.candidates);
@@ -566,10 +597,12 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   // Let in again, the press narrows the list it kept to the game's counter.
   ASSERT_TRUE(game_.setAccess(stand_in::kFullAccess));
   lowerEveryCountButTheCounter();
+  const size_t before = played().size();
   press(window, state_.hotkeyId3);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
+  ASSERT_TRUE(pumpUntilPlayed(before + 1));
   EXPECT_EQ(lastPlayed(), lockingPressBlock());
 }
 
@@ -603,7 +636,9 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     state_.sharedHistory = CandidateHistory{};  // nothing read of it yet
     lockNitro(state_, *window_);
     ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(c.address) == kLockValue; }, kTickTimeoutMs));
-    const size_t before = played_.size();
+    // The lock's cue, handed over at the first tick after the lock engaged.
+    ASSERT_TRUE(pumpUntil([&] { return lastPlayed() == blockOf(Cue::LockedCue); }, kTickTimeoutMs));
+    const size_t before = played().size();
 
     if (c.put) {
       ASSERT_TRUE(game_.putByte(c.address, *c.put));
@@ -618,8 +653,10 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     pumpUntil([] { return false; }, kQuietMs);
     EXPECT_EQ(game_.reportedByte(c.address), c.put) << "written after the address was lost";
     EXPECT_TRUE(statusIs(expected("address_lost")));
-    EXPECT_EQ(played_, [&] {
-      std::vector<Block> wanted(played_.begin(), played_.begin() + static_cast<ptrdiff_t>(before));
+    const std::vector<Block> sounded = played();
+    EXPECT_EQ(sounded, [&] {
+      std::vector<Block> wanted(sounded.begin(),
+                                sounded.begin() + static_cast<ptrdiff_t>(std::min(before, sounded.size())));
       wanted.push_back(blockOf(Cue::FailedCue));
       return wanted;
     }()) << "exactly one failure cue once the address is lost";
@@ -628,6 +665,7 @@ TEST_F(MainWindowWithGameTest, LockThatLosesItsAddressStopsAndTheNextPressSearch
     ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, c.foundAfter)); }, kTickTimeoutMs))
         << testing::PrintToString(windowText(label(Label::Status)));
     EXPECT_EQ(state_.firstPassPending, 0);
+    ASSERT_TRUE(pumpUntilPlayed(sounded.size() + 1));
     EXPECT_EQ(lastPlayed(), blockOf(Cue::PassDoneCue));
   }
 }
@@ -640,7 +678,8 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_NE(state_.hotkeyIdNewSearch, 0);
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("not_running_on_hotkey")); }, kTickTimeoutMs));
-  EXPECT_EQ(played_, std::vector<Block>{blockOf(Cue::FailedCue)});
+  ASSERT_TRUE(pumpUntilPlayed(1));
+  EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)});
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
 
   press(window, state_.hotkeyId3);
@@ -651,8 +690,9 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   EXPECT_TRUE(state_.candidates.empty());
   EXPECT_EQ(state_.candidateCount, 0);
   EXPECT_EQ(state_.firstPassPending, 1);
-  ASSERT_EQ(played_.size(), 3u);
-  EXPECT_EQ(played_[2], blockOf(Cue::PassDoneCue));
+  ASSERT_TRUE(pumpUntilPlayed(3));
+  ASSERT_EQ(played().size(), 3u);
+  EXPECT_EQ(played()[2], blockOf(Cue::PassDoneCue));
 
   // Searched again from the start and locked; then the key stops the lock.
   press(window, state_.hotkeyId3);
@@ -663,10 +703,12 @@ TEST_F(MainWindowWithGameTest, NewSearchKeyForgetsTheCandidatesAndStopsTheLock) 
   ASSERT_TRUE(game_.putByte(kCounter, 2));  // one used
   ASSERT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == kLockValue; }, kTickTimeoutMs));
 
+  const size_t beforeClearing = played().size();
   press(window, state_.hotkeyIdNewSearch);
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
   EXPECT_FALSE(KillTimer(window, timerId(Timer::Lock))) << "the lock timer still runs";
   EXPECT_TRUE(state_.candidates.empty());
+  ASSERT_TRUE(pumpUntilPlayed(beforeClearing + 1));
   EXPECT_EQ(lastPlayed(), blockOf(Cue::PassDoneCue));
   ASSERT_TRUE(game_.putByte(kCounter, 0));
   pumpUntil([] { return false; }, kQuietMs);
@@ -764,6 +806,256 @@ TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
   EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(processes_.heldGame(), nullptr);
   EXPECT_TRUE(waitForTimerTick(window_->handle(), timerId(Timer::Detection), kTickTimeoutMs));
+}
+
+// --- the sound device, on the sound thread ---
+
+// A stalled sound server blocks every call into it (under Wine, 30 s and
+// more). The window does not wait for it: the status comes, the lock puts
+// the nitro back, and of the cues that came meanwhile only the latest
+// sounds once the server goes on.
+class MainWindowWithStalledSoundTest : public MainWindowWithGameTest {
+ protected:
+  // No look at the idle device within the test: the one call that waits on
+  // the stalled server is the locking press's.
+  uint32_t soundRetryPeriodMs() const override { return 600000; }
+};
+
+TEST_F(MainWindowWithStalledSoundTest, StalledSoundServerHoldsNeitherTheStatusNorTheLock) {
+  ASSERT_TRUE(startUp(0).empty());
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
+  const HWND window = window_->handle();
+  press(window, state_.hotkeyId3);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(passStatus(1, 7)); }, kTickTimeoutMs));
+  ASSERT_TRUE(pumpUntilPlayed(1));
+
+  lowerEveryCountButTheCounter();
+  sound_.stallServer();
+  press(window, state_.hotkeyId3);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::Status)));
+  ASSERT_TRUE(pumpUntil([&] { return sound_.callsWaiting() == 1; }, kTickTimeoutMs))
+      << "the sound thread took the locking press's cues to the stalled server";
+
+  // The game uses one nitro, twice; the lock puts 3 back each time.
+  for (int use = 0; use < 2; ++use) {
+    SCOPED_TRACE(use);
+    ASSERT_TRUE(game_.putByte(kCounter, 2));
+    EXPECT_TRUE(pumpUntil([&] { return game_.reportedByte(kCounter) == kLockValue; }, kTickTimeoutMs))
+        << "the locked byte is " << testing::PrintToString(game_.reportedByte(kCounter));
+  }
+  // Two more events with cues: the address is lost (the failure cue), then a
+  // new search (the chime). The chime replaces the failure cue, which never
+  // reached the device.
+  ASSERT_TRUE(game_.putByte(kCounter, 200));
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("address_lost")); }, kTickTimeoutMs))
+      << testing::PrintToString(windowText(label(Label::Status)));
+  press(window, state_.hotkeyIdNewSearch);
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("search_cleared")); }, kTickTimeoutMs));
+  EXPECT_EQ(played().size(), 1u) << "nothing reached the stalled server";
+
+  sound_.resumeServer();
+  ASSERT_TRUE(pumpUntilPlayed(3));
+  pumpUntil([] { return false; }, kQuietMs);
+  EXPECT_EQ(played(), (std::vector<Block>{blockOf(Cue::PassDoneCue), lockingPressBlock(),
+                                          blockOf(Cue::PassDoneCue)}));
+}
+
+// Short, so that a device comes back within a test.
+constexpr uint32_t kQuickSoundRetryMs = 100;
+
+// No sound server when the window starts, or one that goes away later.
+class MainWindowSoundServerTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    if (serverDownAtStart()) sound_.killServer();
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(startUp(0).empty());
+  }
+  virtual bool serverDownAtStart() const { return false; }
+  uint32_t soundRetryPeriodMs() const override { return kQuickSoundRetryMs; }
+
+  // A press before the game is found: its status, then the failure cue.
+  void pressBeforeTheGame() {
+    window_->showStatus(texts::kGameNotRunning);
+    press(window_->handle(), state_.hotkeyId1);
+    ASSERT_TRUE(pumpUntil([&] { return windowText(label(Label::Status)) == expected("not_running_on_hotkey"); },
+                          kTickTimeoutMs));
+  }
+};
+
+class MainWindowWithoutSoundServerTest : public MainWindowSoundServerTest {
+ protected:
+  bool serverDownAtStart() const override { return true; }
+  // Longer than the test: no open is due again within it.
+  uint32_t soundRetryPeriodMs() const override { return 600000; }
+};
+
+TEST_F(MainWindowWithoutSoundServerTest, PressesDoNotTryTheDeviceAgain) {
+  ASSERT_TRUE(pumpUntil([&] { return sound_.opens() == 1; }, kTickTimeoutMs));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    pressBeforeTheGame();
+  }
+  pumpUntil([] { return false; }, kQuietMs);
+  EXPECT_TRUE(played().empty());
+  // TearDown: the one open at start-up, none for the presses.
+}
+
+// The window's object ends though its sound thread waits on a stalled
+// server: the thread is left to end with the process.
+TEST_F(MainWindowSoundServerTest, ClosingTheWindowDoesNotWaitForAStalledServer) {
+  ASSERT_TRUE(pumpUntil([&] { return sound_.devicesOpened() == 1; }, kTickTimeoutMs));
+  sound_.stallServer();
+  pressBeforeTheGame();
+  ASSERT_TRUE(pumpUntil([&] { return sound_.callsWaiting() == 1; }, kTickTimeoutMs));
+  window_.reset();
+  EXPECT_EQ(sound_.callsWaiting(), 1) << "the sound thread still waits";
+  // TearDown lets the server go on, and the thread ends.
+}
+
+class MainWindowServerComesLaterTest : public MainWindowSoundServerTest {
+ protected:
+  bool serverDownAtStart() const override { return true; }
+};
+
+TEST_F(MainWindowServerComesLaterTest, CuesSoundOnceTheServerIsThere) {
+  expectedOpens_ = std::nullopt;  // one every retry period until the server comes
+  pressBeforeTheGame();
+  pumpUntil([] { return false; }, 3 * kQuickSoundRetryMs);
+  EXPECT_TRUE(played().empty()) << "no device, no sound";
+  sound_.startServer();
+  ASSERT_TRUE(pumpUntil([&] { return sound_.devicesOpened() == 1; }, kTickTimeoutMs))
+      << "the device is opened again once the server is there";
+  pressBeforeTheGame();
+  ASSERT_TRUE(pumpUntilPlayed(1));
+  EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)});
+}
+
+// A device that died, however it showed, is opened again, and the next cue
+// after the server came back sounds.
+TEST_F(MainWindowSoundServerTest, DeviceThatDiedIsOpenedAgain) {
+  struct Case {
+    const char* how;
+    bool pressWhileDown;  // a cue fails on the dead device; else it died idle
+  };
+  const Case cases[] = {
+      {"the server restarted while the device was idle", false},
+      {"a cue started on the dead device", true},
+  };
+  expectedOpens_ = std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(pumpUntil([&] { return sound_.devicesOpened() >= 1; }, kTickTimeoutMs));
+    const int opened = sound_.devicesOpened();
+    const size_t before = played().size();
+    sound_.killServer();
+    if (c.pressWhileDown) {
+      const int tries = sound_.opens();
+      pressBeforeTheGame();
+      // The cue met the dead device, which is closed and tried again.
+      EXPECT_TRUE(pumpUntil([&] { return sound_.opens() > tries; }, kTickTimeoutMs));
+    }
+    sound_.startServer();
+    ASSERT_TRUE(pumpUntil([&] { return sound_.devicesOpened() == opened + 1; }, kTickTimeoutMs))
+        << "the dead device is opened again";
+    pressBeforeTheGame();
+    ASSERT_TRUE(pumpUntilPlayed(before + 1));
+    EXPECT_EQ(lastPlayed(), blockOf(Cue::FailedCue));
+  }
+}
+
+// Messages of a key before its press was let go are that press: one pass.
+// The window samples the key (up here, as no key is down) until it is let
+// go, then stops sampling; the next message is a press again.
+TEST_F(MainWindowWithGameTest, MessagesOfAHeldKeyAreOnePressUntilTheWindowSeesItLetGo) {
+  ASSERT_TRUE(startUp(0).empty());
+  ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs));
+  const HWND window = window_->handle();
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(state_.hotkeyId3), 0);
+  }
+  ASSERT_TRUE(pumpUntil([] {
+    MSG message{};
+    return !PeekMessageW(&message, nullptr, WM_HOTKEY, WM_HOTKEY, PM_NOREMOVE);
+  }, kTickTimeoutMs));
+  EXPECT_EQ(state_.searchPassCount, 1) << "the messages before a sample are one press";
+  EXPECT_TRUE(statusIs(passStatus(1, 7))) << testing::PrintToString(windowText(label(Label::Status)));
+
+  EXPECT_TRUE(pumpUntil([&] { return !anyPressHeld(state_); }, kTickTimeoutMs)) << "never let go";
+  EXPECT_FALSE(KillTimer(window, timerId(Timer::KeyRelease))) << "the key release timer still runs";
+  press(window, state_.hotkeyId3);
+  EXPECT_TRUE(pumpUntil([&] { return state_.searchPassCount == 2; }, kTickTimeoutMs))
+      << "the press after the key was let go";
+}
+
+// The system's RegisterHotKey, refusing MOD_NOREPEAT as Windows Vista does
+// (Wine takes the flag, so only a stand-in shows this); every call is written
+// down.
+struct RegisterCall {
+  int id;
+  UINT modifiers;
+  UINT key;
+};
+std::vector<RegisterCall> registerCalls;
+
+BOOL WINAPI registerWithoutNoRepeat(HWND owner, int id, UINT modifiers, UINT key) {
+  registerCalls.push_back({id, modifiers, key});
+  if ((modifiers & MOD_NOREPEAT) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return RegisterHotKey(owner, id, modifiers, key);
+}
+
+TEST(HotkeyRegistrationsTest, SystemThatRefusesNoRepeatStillGetsEveryKey) {
+  const HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  registerCalls.clear();
+  TrainerState state;
+  {
+    HotkeyRegistrations registrations(registerWithoutNoRepeat);
+    registrations.registerHotkeys(state, owner);
+    EXPECT_TRUE(registrations.allRegistered());
+    EXPECT_EQ(registrations.workingLine(), workingHotkeysLine({true, true, true, true}));
+    for (const HotkeyRow& row : kHotkeyRows) {
+      SCOPED_TRACE(row.id);
+      EXPECT_EQ(state.*row.storedIn, row.id);
+      // Registered for real: no other window can take the key now.
+      HotkeyHolder other;
+      EXPECT_FALSE(other.hold(90, row.modifiers & ~MOD_NOREPEAT, row.virtualKey));
+    }
+    // Each key asked with the flag first (one message a press where the
+    // system has it), then without it.
+    ASSERT_EQ(registerCalls.size(), 2 * kHotkeyRows.size());
+    for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
+      EXPECT_EQ(registerCalls[2 * row].modifiers, kHotkeyRows[row].modifiers);
+      EXPECT_EQ(registerCalls[2 * row + 1].modifiers, kHotkeyRows[row].modifiers & ~MOD_NOREPEAT);
+    }
+  }
+  // Released with the registrations.
+  HotkeyHolder other;
+  EXPECT_TRUE(other.hold(91, MOD_ALT, '1'));
+  DestroyWindow(owner);
+}
+
+// The line under the status line, for every set of working keys.
+TEST(WorkingHotkeysLineTest, NamesTheWorkingAndTheTakenKeys) {
+  struct Case {
+    std::array<bool, kHotkeyRows.size()> registered;
+    std::initializer_list<int> working;
+  };
+  const Case cases[] = {
+      {{true, true, true, true}, {0, 1, 2, 3}},
+      {{false, true, false, true}, {1, 3}},
+      {{true, false, false, false}, {0}},
+      {{false, false, false, false}, {}},  // says that none works
+  };
+  for (const Case& c : cases) {
+    const std::wstring line = fromGbk(workingHotkeysLine(c.registered));
+    EXPECT_EQ(line, expectedHotkeyLine(c.working));
+  }
 }
 
 }  // namespace
