@@ -10,6 +10,7 @@ void forgetSearch(TrainerState& state, TrainerUi& ui) {
   state.candidates = CandidateList{};  // gives back the memory of a large first pass
   state.candidateHistory = std::vector<CandidateHistory>{};
   state.sharedHistory = CandidateHistory{};
+  state.recentPast.forget();  // the next watch tick begins it again
   state.candidateCount = 0;
   state.searchPassCount = 0;
   state.firstPassPending = 1;

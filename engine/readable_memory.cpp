@@ -63,19 +63,17 @@ bool ReadableRegions::isReadable(uint32_t address) {
 }
 
 BlockReader::BlockReader(const ScopedGameHandle& game, size_t bufferSize)
-    : game_(game),
-      bufferSize_(bufferSize),
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)) {}
+    : game_(game), ownBuffer_(bufferSize), buffer_(ownBuffer_) {}
+
+BlockReader::BlockReader(const ScopedGameHandle& game, std::vector<uint8_t>& keptBuffer)
+    : game_(game), buffer_(keptBuffer) {}
 
 size_t BlockReader::readSpan(uint32_t address, uint32_t end, const PieceVisitor& visit) {
   const size_t wanted = end - address;
-  if (wanted > bufferSize_) {
-    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(wanted);
-    bufferSize_ = wanted;
-  }
-  const size_t got = std::min(
-      wanted, game_.memory().readBlock(game_.handle(), address, buffer_.get(), wanted));
-  if (got > 0) visit(address, buffer_.get(), got);
+  if (wanted > buffer_.size()) buffer_.resize(wanted);
+  const size_t got =
+      std::min(wanted, game_.memory().readBlock(game_.handle(), address, buffer_.data(), wanted));
+  if (got > 0) visit(address, buffer_.data(), got);
   return got;
 }
 

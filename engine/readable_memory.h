@@ -8,7 +8,7 @@
 #pragma once
 
 #include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/scoped_game_handle.h"
@@ -18,30 +18,16 @@ inline constexpr uint32_t kPageSize = 0x1000;
 // Wine a read that fails after a readable start costs in proportion to the
 // bytes before the failure (Wine then fetches the span word by word), so
 // blocks stay modest; a read that fails at its first page costs no more than
-// one that succeeds (bench_scan's keys Ef.* against R.*, bench/README.md).
+// one that succeeds.
 inline constexpr uint32_t kBlockSize = 0x10000;
 // Largest single read of memory the system reports readable, where a read is
 // expected to succeed. Each call saved is a cross-process round trip; at this
-// size the call's own cost is small against the copy (bench_scan's R.*), while
-// every page of a buffer new to the pass costs more the first time a read
-// fills it (its F against Fn), so a larger buffer would buy nothing; the keys
-// are those of bench/README.md.
+// size the call's own cost is already small against the copy, while every
+// page of a buffer new to the pass costs more the first time a read fills
+// it, so a larger buffer would buy nothing.
 inline constexpr uint32_t kLargestRead = 0x100000;
 
 inline constexpr uint32_t pageStart(uint32_t address) { return address & ~(kPageSize - 1); }
-
-// The addresses begin up to, not including, end.
-struct AddressRange {
-  uint32_t begin = 0;
-  uint32_t end = 0;
-};
-
-// A stretch of committed memory, and whether the system reports all of it
-// readable (MemoryRegion::readable).
-struct CommittedRange {
-  AddressRange range;
-  bool reportedReadable = false;
-};
 
 // The parts of range not reported as free or reserved, ascending, adjacent
 // parts of the same readability merged. Such memory either fails to read
@@ -50,11 +36,12 @@ struct CommittedRange {
 // reported readable.
 std::vector<CommittedRange> committedRanges(const ScopedGameHandle& game, AddressRange range);
 
-// Which parts of the game's memory the system reports readable, asked
-// before every read that is not part of a first pass's walk: on Windows a
-// read that touches a guard page takes the guard off, and no-access pages
-// hold no nitro. Addresses are asked in ascending order; one query answers
-// for its whole region, so a sweep over many candidates asks once a region.
+// Which parts of the game's memory the system reports readable, asked of the
+// system afresh: on Windows a read that touches a guard page takes the guard
+// off, and no-access pages hold no nitro. For reads of a few addresses (the
+// lock's); the passes and the watch read from the kept RegionMap instead.
+// Addresses are asked in ascending order; one query answers for its whole
+// region, so a sweep over many candidates asks once a region.
 class ReadableRegions {
  public:
   explicit ReadableRegions(const ScopedGameHandle& game) : game_(game) {}
@@ -79,6 +66,11 @@ class BlockReader {
  public:
   // bufferSize: the largest read expected; a larger one makes room for itself.
   BlockReader(const ScopedGameHandle& game, size_t bufferSize);
+  // Reads into keptBuffer, which grows to the largest read and is kept by the
+  // caller from one pass to the next: a page of the buffer that a read fills
+  // for the first time costs more than the copy itself (under Wine the
+  // wineserver's side takes the page fault), so warm pages are reused.
+  BlockReader(const ScopedGameHandle& game, std::vector<uint8_t>& keptBuffer);
 
   // Reports every readable byte of range to visit, in ascending order, from
   // reads of at most blockSize bytes (a multiple of kPageSize). A read that
@@ -97,7 +89,8 @@ class BlockReader {
   size_t readSpan(uint32_t address, uint32_t end, const PieceVisitor& visit);
 
   const ScopedGameHandle& game_;
-  size_t bufferSize_;
-  // Every read overwrites what it reports, so the buffer starts unfilled.
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::vector<uint8_t> ownBuffer_;
+  // Grown by resizing, which fills the new pages here, in this process,
+  // before any read does.
+  std::vector<uint8_t>& buffer_;
 };

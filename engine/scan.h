@@ -12,16 +12,25 @@ inline constexpr uint32_t kFirstScannedAddress = static_cast<uint32_t>(kScanBase
 
 // Each pass returns false, having kept every candidate, when the game cannot
 // be opened: a pass that could not look must not pass for one that found
-// nothing. None reads memory the system does not report readable.
+// nothing. None reads memory that state.regionMap, the layout last asked of
+// the system, does not hold readable (region_map.h).
 
 // Appends every scanned address whose byte is n, or for n of 2 or 3 n - 1
-// (lowestFirstFind, candidate_history.h), to state.candidates.
+// (lowestFirstFind, candidate_history.h), to state.candidates, where the
+// recent past allows it (recent_past.h): no byte that moved as no count can,
+// and a byte of n - 1 only where it came down from n a moment ago. Gives the
+// recent past back once it has found candidates.
 bool firstPass(TrainerState& state, GameMemory& memory, uint8_t n);
 
 // Keeps the candidates that fit a report of n (candidate_history.h): their
 // byte reads n, or read n just before a change a moment ago, and all their
 // reads fit a nitro count.
 bool narrowPass(TrainerState& state, GameMemory& memory, uint8_t n);
+
+// The watch's read before a first pass (watch.h): reads the whole scanned
+// range the system reports readable into state.recentPast. Where the game
+// cannot be opened, the recent past starts again.
+bool recentPastPass(TrainerState& state, GameMemory& memory);
 
 // The watch's read (watch.h): drops every candidate whose byte cannot be read
 // or no longer fits a nitro count, whatever count it holds.

@@ -9,9 +9,9 @@
 
 // Position of the first candidate at or above address, at or after `from`:
 // steps that double from `from`, then a binary search in the last step, a few
-// compares where a linear search walks every candidate.
-// Worth it on narrowing many candidates: bench_forms' S200000 against the
-// linear search's Sl200000, and the whole narrowing's verdict (bench/README.md).
+// compares where a linear search walks every candidate. A narrowing looks
+// up each page's candidates this way, and with hundreds of thousands of
+// candidates a linear walk from `from` would cost more than the reads.
 inline size_t firstAtOrAbove(const CandidateList& candidates, size_t from, uint32_t address) {
   size_t step = 1;
   size_t low = from;

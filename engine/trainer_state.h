@@ -17,6 +17,8 @@
 
 #include "engine/candidate_history.h"
 #include "engine/held_press.h"
+#include "engine/recent_past.h"
+#include "engine/region_map.h"
 
 // Candidate addresses, ascending and free of duplicates.
 using CandidateList = std::vector<int32_t>;
@@ -154,8 +156,20 @@ struct TrainerState {
   CandidateHistory sharedHistory;
   // Reads of the candidates by the watch and the lock since the last press's.
   int32_t readsSincePress = 0;
+  // While the next count press runs a first pass: what the watch read of the
+  // whole scanned range (recent_past.h), given back once a first pass has
+  // found candidates, started again whenever a search is forgotten.
+  RecentPast recentPast;
   int32_t lockEngaged = 0;  // 1 from the lock's engaging until it stops
   // The presses whose keys have not yet been seen let go, one slot for each
   // hotkey identifier above; their keys' messages are no new presses.
   std::array<HeldPress, 4> heldPresses{};
+
+  // The game's memory layout over the scanned window as last asked of the
+  // system, kept so that a pass or a watch tick need not ask about every
+  // region (region_map.h says how it is kept true).
+  RegionMap regionMap;
+  // What the passes and the watch read the game's memory into, kept from one
+  // to the next (BlockReader).
+  std::vector<uint8_t> readBuffer;
 };

@@ -3,7 +3,12 @@
 #include "engine/scan.h"
 
 void onWatchTick(TrainerState& state, GameMemory& memory) {
-  if (state.gameFound == 0 || state.passBusy == 1 || state.lockEngaged == 1) return;
-  if (state.candidates.empty()) return;
+  if (state.gameFound == 0 || state.passBusy == 1) return;
+  // The next count press runs a first pass: it needs the recent past.
+  if (state.firstPassPending == 1 || state.candidates.empty()) {
+    recentPastPass(state, memory);
+    return;
+  }
+  if (state.lockEngaged == 1) return;
   if (watchPass(state, memory)) ++state.readsSincePress;
 }

@@ -161,6 +161,21 @@ TrainerState stateFor(const ProcessRecord& record) {
   return state;
 }
 
+// A state with these candidates after a first pass: it holds what that pass
+// left (the layout it asked for, the buffer it read into), as a press after
+// the first finds it.
+TrainerState narrowingStateFor(const ProcessRecord& record, GameMemory& memory,
+                               const CandidateList& candidates) {
+  TrainerState scratch = stateFor(record);
+  firstPass(scratch, memory, kValue);
+  TrainerState state = stateFor(record);
+  state.regionMap = std::move(scratch.regionMap);
+  state.readBuffer = std::move(scratch.readBuffer);
+  state.candidates = candidates;
+  state.candidateCount = static_cast<int32_t>(candidates.size());
+  return state;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,9 +342,7 @@ int main(int argc, char** argv) {
   for (const size_t count : {size_t{10000}, size_t{200000}}) {
     Narrowing d{count, {}, {}, {}};
     bool pagesRead = true;
-    TrainerState start = stateFor(*target);
-    start.candidates = spreadOver(spans, count);
-    start.candidateCount = static_cast<int32_t>(start.candidates.size());
+    TrainerState start = narrowingStateFor(*target, memory, spreadOver(spans, count));
     // One history per candidate, as the watch leaves them before the press.
     start.candidateHistory.assign(start.candidates.size(), CandidateHistory{});
     d.count = start.candidates.size();
@@ -458,9 +471,7 @@ int main(int argc, char** argv) {
   CandidateList holedNarrowed;
   const CandidateList holedStart = spreadOver(holedSpans, 10000);
   for (int r = 0; r < reps; ++r) {
-    TrainerState state = stateFor(*holed);
-    state.candidates = holedStart;
-    state.candidateCount = static_cast<int32_t>(holedStart.size());
+    TrainerState state = narrowingStateFor(*holed, memory, holedStart);
     ed.add(timeMs([&] { narrowPass(state, memory, kValue); }));
     holedNarrowed = std::move(state.candidates);
   }
@@ -553,9 +564,7 @@ int main(int argc, char** argv) {
   auto first = [](TrainerState& state, GameMemory& m) { firstPass(state, m, kValue); };
   addTrace(lines, "B", stateFor(*target), memory, reps, first);
   for (const Narrowing& d : narrowings) {
-    TrainerState state = stateFor(*target);
-    state.candidates = d.start;
-    state.candidateCount = static_cast<int32_t>(d.start.size());
+    TrainerState state = narrowingStateFor(*target, memory, d.start);
     state.candidateHistory.assign(d.start.size(), CandidateHistory{});
     addTrace(lines, "D" + std::to_string(d.count), state, memory, reps,
              [](TrainerState& s, GameMemory& m) { narrowPass(s, m, kValue); });

@@ -256,12 +256,14 @@ class Session:
             return tool["found"] and len(self._statics(tool)) >= 4, tool
         return wait_for("the Veltrane window with four labels", probe, timeout)[0]
 
-    def start_game(self, seed, deny_access=False, copy=False):
+    def start_game(self, seed, deny_access=False, copy=False, heap=False):
         """Starts the game; with deny_access other processes may only list it
         from its start, as when it runs as administrator; with copy it keeps
-        a copy of its counter."""
+        a copy of its counter; with heap its memory moves as a running game's
+        heap does instead of churning with the counter."""
         log = self._log("game")
-        extra = (["--deny-access"] if deny_access else []) + (["--copy"] if copy else [])
+        extra = ((["--deny-access"] if deny_access else []) + (["--copy"] if copy else [])
+                 + (["--heap"] if heap else []))
         self.game_proc = subprocess.Popen(["wine", self.game_exe, str(seed), *extra], stdout=log,
                                           stderr=log, stdin=subprocess.DEVNULL)
         def probe():

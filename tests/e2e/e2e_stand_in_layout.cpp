@@ -22,14 +22,23 @@ constexpr uint32_t kHalfCommittedSlot = 2;
 // percent. With about 13 % of the bytes equal to each of 1, 2 and 3, a decoy
 // survives a report with a new count only when it was rewritten to that count:
 // 6 % x 13 %, so each report keeps under 1 % of the candidates, but for the
-// second, which also keeps the first pass's bytes of its count that stayed
-// (the first pass keeps the bytes one below its count, as a late report's),
-// about half; four to six reports leave the counter alone.
+// second where the first pass also kept the bytes one below its count (as a
+// late report's: it does so where the tool has not watched the game for
+// longer than a late report reaches back), which keeps about half; a few
+// reports leave the counter alone.
 constexpr uint32_t kChurnPercent = 6;
 
 // The bytes come from a stream of their own, apart from the one that placed
 // the pieces.
 constexpr uint64_t kByteStreamSalt = 0x6E69747230ull;
+
+// The heap's moving fields: a few hundred clocks stepped each time, and a
+// pool of fields of which some are rewritten each time (a share of the
+// bytes near a real game's 0.1 % each 100 ms, on a stand-in a tenth its size).
+constexpr uint32_t kHeapClocks = 256;
+constexpr uint32_t kHeapRewritten = 4096;
+constexpr uint32_t kHeapRewritesPerStep = 256;
+constexpr uint64_t kHeapFieldSalt = 0x6865617030ull;
 
 }  // namespace
 
@@ -53,7 +62,8 @@ std::vector<stand_in::Piece> piecesFor(uint64_t seed) {
   return pieces;
 }
 
-stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces, bool withCopy) {
+stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces, bool withCopy,
+                           bool heap) {
   return {
       .pieces = pieces,
       .noAccess = kNoAccess,
@@ -61,8 +71,35 @@ stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> piece
       .fill = stand_in::Fill::Decoys,
       .seed = seed ^ kByteStreamSalt,
       .counter =
-          stand_in::Counter{scanned::kFirst, scanned::kLast, kFullNitro, kChurnPercent, withCopy},
+          stand_in::Counter{scanned::kFirst, scanned::kLast, kFullNitro,
+                            heap ? 0 : kChurnPercent, withCopy},
   };
+}
+
+HeapFields::HeapFields(stand_in::StandInMemory& memory, std::span<const stand_in::Piece> pieces,
+                       uint64_t seed)
+    : memory_(memory), prng_(seed ^ kHeapFieldSalt) {
+  const auto pick = [&](std::vector<uint32_t>& into) {
+    for (;;) {
+      const stand_in::Piece& piece = pieces[prng_.below(static_cast<uint32_t>(pieces.size()))];
+      const uint32_t address = piece.base + prng_.below(piece.committedSize);
+      if (address == memory_.nitroAddress() || !memory_.holds(address)) continue;
+      into.push_back(address);
+      return;
+    }
+  };
+  for (uint32_t i = 0; i < kHeapClocks; ++i) pick(clocks_);
+  for (uint32_t i = 0; i < kHeapRewritten; ++i) pick(rewritten_);
+}
+
+void HeapFields::step() {
+  for (const uint32_t address : clocks_) {
+    memory_.setByte(address, static_cast<uint8_t>(memory_.byteAt(address) + 1));
+  }
+  for (uint32_t i = 0; i < kHeapRewritesPerStep; ++i) {
+    const uint32_t address = rewritten_[prng_.below(static_cast<uint32_t>(rewritten_.size()))];
+    memory_.setByte(address, static_cast<uint8_t>(4 + prng_.below(252)));
+  }
 }
 
 }  // namespace e2e_stand_in

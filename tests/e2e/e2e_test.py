@@ -66,8 +66,8 @@ def start_tool_alone(s, trace_reads=False):
     return tool
 
 
-def start_game_and_wait_detection(s, seed, copy=False):
-    game = s.start_game(seed, copy=copy)
+def start_game_and_wait_detection(s, seed, copy=False, heap=False):
+    game = s.start_game(seed, copy=copy, heap=heap)
     _, took = s.wait_status(repr(RUNNING), lambda t: t == RUNNING, DETECTION_BOUND_S)
     s.say(f"game pid {game['pid']}, nitro at 0x{game['address']:08X}; detected {took:.2f} s "
           f"after its window appeared")
@@ -779,6 +779,63 @@ def scenario_held_through_use(s):
 
 # Run inside tools/pulse-env.sh, given the cue files' and the server's directories.
 PULSE_SCENARIOS = ("sound_server_stopped", "sound_server_back")
+
+
+# The tool watches the game from its detection on; before the first press it
+# has to have seen each byte for longer than a late report reaches back
+# (2 s), so that a byte that stayed one below the count is known to have.
+RECENT_PAST_S = 3.5
+HEAP_FIRST_PRESS = 1
+
+
+def heap_first_press(s, keys):
+    """The first press on the heap stand-in: a first pass, whose count is large."""
+    s.press(GAME_CAPTION, keys)
+    shown, took = s.wait_status(f"the first pass's result after {keys}",
+                                lambda t: (pass_result(t) or (0, 0))[0] == HEAP_FIRST_PRESS, 120)
+    kept = pass_result(shown)[1]
+    expect(kept >= FIRST_PASS_AT_LEAST, f"a first pass keeping at least {FIRST_PASS_AT_LEAST}",
+           shown)
+    s.say(f"{keys}: {shown} ({took:.2f} s)")
+    return kept
+
+
+def lock_on_second_press(s, keys):
+    """The second press locks, and the lock holds the nitro; then the tool is closed."""
+    s.press(GAME_CAPTION, keys)
+    shown, took = s.wait_status(f"{LOCKED!r} after the second press {keys}",
+                                lambda t: t == LOCKED, 10)
+    s.say(f"{keys}: {shown} ({took:.2f} s)")
+    expect_lock_holds(s, 2)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_heap_two_presses(s):
+    """A stand-in whose memory moves as a real heap does (most bytes still, many of them at 2 all
+    along, a few fields moving on their own): watched before the first press, Alt+3 keeps no byte
+    that stayed at 2; after one use, Alt+2 locks the nitro."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=27182, heap=True)
+    time.sleep(RECENT_PAST_S)
+    heap_first_press(s, f"alt+{FULL_NITRO}")
+    lowered = s.driver.ask("use")["nitro"]
+    time.sleep(1.0)
+    lock_on_second_press(s, f"alt+{lowered}")
+
+
+def scenario_heap_late_first_report(s):
+    """On the heap stand-in the game uses one just before the first key: Alt+3, the count the
+    player saw, still finds the nitro at 2, the watch having seen it come down from 3 a moment
+    before; Alt+2, the count he then sees, locks it."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=31415, heap=True)
+    time.sleep(RECENT_PAST_S)
+    lowered = s.driver.ask("use")["nitro"]
+    heap_first_press(s, f"alt+{FULL_NITRO}")
+    time.sleep(1.0)
+    expect(s.nitro() == lowered, f"the nitro still at {lowered}", s.nitro())
+    lock_on_second_press(s, f"alt+{lowered}")
 
 
 # Every scenario_NAME function, by NAME, in the order of this file.

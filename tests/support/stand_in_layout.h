@@ -58,6 +58,8 @@ struct Layout {
   std::span<const Piece> pieces = {};
   // Made executable as well, so that Wine describes their piece as two regions.
   std::span<const Span> executable = {};
+  // Made read-only: the game neither writes them nor churns them.
+  std::span<const Span> readOnly = {};
   // Made no-access, and made guard pages. Both are reported so, yet Wine
   // reads them; Windows does not.
   std::span<const Span> noAccess = {};

@@ -33,6 +33,7 @@ StandInMemory::StandInMemory(const Layout& layout)
       wordSeed_(static_cast<uint32_t>(layout.seed)) {
   offLimits_.insert(offLimits_.end(), layout.noAccess.begin(), layout.noAccess.end());
   offLimits_.insert(offLimits_.end(), layout.guard.begin(), layout.guard.end());
+  offLimits_.insert(offLimits_.end(), layout.readOnly.begin(), layout.readOnly.end());
   build(layout);
 }
 
@@ -66,7 +67,9 @@ bool StandInMemory::build(const Layout& layout) {
   const struct {
     std::span<const Span> spans;
     DWORD protection;
-  } protections[] = {{layout.noAccess, PAGE_NOACCESS}, {layout.guard, PAGE_READWRITE | PAGE_GUARD}};
+  } protections[] = {{layout.readOnly, PAGE_READONLY},
+                     {layout.noAccess, PAGE_NOACCESS},
+                     {layout.guard, PAGE_READWRITE | PAGE_GUARD}};
   for (const auto& [spans, protection] : protections) {
     for (const Span& span : spans) {
       DWORD old = 0;

@@ -172,7 +172,7 @@ TEST_F(ManyCandidatesTest, NarrowingReadsEachPageAtMostOnce) {
   }
   narrowAndCheck();
   EXPECT_LE(reads(memory), 2000);
-  EXPECT_LE(memory.calls.queryRegion, 2000);
+  EXPECT_EQ(memory.calls.queryRegion, 0) << "the layout the first pass asked for is kept";
 }
 
 TEST_F(ManyCandidatesTest, NarrowingOverPagesOfMixedAccessStaysInTheThousands) {
@@ -184,6 +184,12 @@ TEST_F(ManyCandidatesTest, NarrowingOverPagesOfMixedAccessStaysInTheThousands) {
   EXPECT_EQ(state.candidates.size(), 50000u);
   EXPECT_LE(reads(memory), 4000);
   EXPECT_LE(memory.calls.queryRegion, 4000);
+  // The failed reads made the map ask about those pages again: the next
+  // narrowing reads each readable page once, and asks nothing.
+  narrowAndCheck();
+  EXPECT_LE(reads(memory), 1000);
+  EXPECT_EQ(memory.calls.queryRegion, 0);
+  EXPECT_TRUE(memory.touchedPages.empty());
 }
 
 }  // namespace

@@ -319,6 +319,9 @@ TEST_P(ScanLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
     // Narrow twice: for n after some bytes changed, then for the count a
     // nitro moves to next, which some of the survivors now hold.
     disturb(memory, state.candidates);
+    // The game changed its layout; what follows holds once the kept map has
+    // been asked again (region_map_test covers the reads before that).
+    state.regionMap.forget();
     CandidateList kept = referenceNarrowPass(memory, kGameRecord, state.candidates, n());
     narrowPass(state, memory, n());
     EXPECT_TRUE(sameCandidates(state.candidates, kept)) << "narrowing for n";

@@ -154,6 +154,9 @@ TEST_P(RandomLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE("narrowing " + std::to_string(round));
       layout.disturb(memory, state.candidates);
+      // The layout changed; the narrowing sees it once the kept map has been
+      // asked again (region_map_test covers the reads before that).
+      state.regionMap.forget();
       // No watch between: a late report reaches only a change the press itself sees.
       const uint8_t reported = layout.chance(2) ? n : layout.count();
       const std::vector<std::optional<uint8_t>> reads =

@@ -4,9 +4,11 @@
 // handlers the window calls, in the order a race would call them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/detection.h"
 #include "engine/hotkey_pass.h"
 #include "engine/lock.h"
 #include "engine/watch.h"
@@ -125,9 +127,10 @@ TEST_F(WatchTest, TheNextPressReportsWhatTheWatchLeft) {
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
-// The watch reads only the candidates' pages, each asked of the system
-// first: a page that became a guard page is never touched, and the
-// candidate on it is dropped.
+// The watch reads only the candidates' pages the kept map holds readable,
+// and each tick first asks about its slice of the window, here all of it: a
+// page that became a guard page is never touched, and the candidate on it is
+// dropped.
 TEST_F(WatchTest, ReadsOnlyCandidatePagesReportedReadable) {
   for (const ReadRules rules : {ReadRules::Windows, ReadRules::Wine}) {
     SCOPED_TRACE(rulesName(rules));
@@ -151,7 +154,10 @@ TEST_F(WatchTest, ReadsOnlyCandidatePagesReportedReadable) {
       EXPECT_GE(address, static_cast<uint32_t>(kNitro) & ~(kFakePageSize - 1));
       EXPECT_LE(address + size, guarded) << "only up to the guard page";
     }
-    EXPECT_LE(memory.calls.queryRegion, 3 * 3) << "a query or so a region";
+    // The window's seven regions (three readable pages, the free memory
+    // around them), asked once a tick: fewer than a tick's slice.
+    static_assert(kRegionQueriesPerTick > 7);
+    EXPECT_EQ(memory.calls.queryRegion, 3 * 7) << "each region once a tick";
   }
 }
 
@@ -161,7 +167,6 @@ TEST_F(WatchTest, NothingToWatchReadsNothing) {
     void (*reach)(WatchTest&);
   };
   const std::vector<Case> cases = {
-      {"no search yet", [](WatchTest&) {}},
       {"game not found",
        [](WatchTest& t) {
          t.put(kNitro, 2);
@@ -169,6 +174,7 @@ TEST_F(WatchTest, NothingToWatchReadsNothing) {
          ASSERT_EQ(t.press(kAlt2), 1);
          t.state.gameFound = 0;
        }},
+      {"game not found, no search yet", [](WatchTest& t) { t.state.gameFound = 0; }},
       {"a pass is running",
        [](WatchTest& t) {
          t.put(kNitro, 2);
@@ -176,12 +182,12 @@ TEST_F(WatchTest, NothingToWatchReadsNothing) {
          ASSERT_EQ(t.press(kAlt2), 1);
          t.state.passBusy = 1;
        }},
+      {"a pass is running, no search yet", [](WatchTest& t) { t.state.passBusy = 1; }},
       {"the lock holds", [](WatchTest& t) {
          t.put(kNitro, 2);
          ASSERT_EQ(t.press(kAlt2), 1);
          ASSERT_EQ(t.state.lockEngaged, 1);
        }},
-      {"a press found nothing", [](WatchTest& t) { ASSERT_EQ(t.press(kAlt1), 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,29 +203,85 @@ TEST_F(WatchTest, NothingToWatchReadsNothing) {
   }
 }
 
+// Until a press has candidates to narrow, each tick reads the whole scanned
+// range the system reports readable, and nothing but that: one open, the
+// readable pages, no guard or no-access page; it shows and writes nothing.
+TEST_F(WatchTest, BeforeAFirstPassEachTickReadsTheWholeRange) {
+  struct Case {
+    const char* name;
+    void (*reach)(WatchTest&);
+  };
+  const std::vector<Case> cases = {
+      {"no search yet", [](WatchTest&) {}},
+      {"a first press found nothing", [](WatchTest& t) { ASSERT_EQ(t.press(kAlt1), 1); }},
+      {"a narrowing left nothing",
+       [](WatchTest& t) {
+         t.put(kNitro, 3);
+         t.put(kOther, 3);
+         ASSERT_EQ(t.press(kAlt3), 1);
+         ASSERT_EQ(t.press(kAlt1), 1);
+         ASSERT_TRUE(t.state.candidates.empty());
+       }},
+      {"a new search", [](WatchTest& t) {
+         t.put(kNitro, 3);
+         t.put(kOther, 3);
+         ASSERT_EQ(t.press(kAlt3), 1);
+         ASSERT_EQ(t.press(kNewSearchKey), 1);
+       }},
+  };
+  const uint32_t guarded = kGameMemoryStart + 3 * kFakePageSize;
+  const uint32_t noAccess = kGameMemoryStart + 9 * kFakePageSize;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    memory.setPages(guarded, 1, PageKind::Guard);
+    memory.setPages(noAccess, 2, PageKind::NoAccess);
+    c.reach(*this);
+    forget();
+    watch(3);
+    EXPECT_EQ(memory.calls.opens, 3) << "one open a tick";
+    uint64_t bytes = 0;
+    for (const auto& [address, size] : memory.blockReads) bytes += size;
+    EXPECT_EQ(bytes, 3 * (kGamePageCount - 3) * uint64_t{kFakePageSize})
+        << "every readable page once a tick";
+    EXPECT_TRUE(memory.touchedPages.empty()) << "a read reached a guard or no-access page";
+    EXPECT_EQ(memory.pageKind(guarded), PageKind::Guard);
+    EXPECT_TRUE(state.candidates.empty());
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_TRUE(memory.writes.empty());
+    expectHandlesReleased(memory);
+  }
+}
+
 // While the game cannot be opened nothing is read, and the count may move
 // by more than one step meanwhile: the first read after is held only to the
 // range of a count.
 TEST_F(WatchTest, ReadsMissedWhileTheGameCannotBeOpenedDropNothing) {
-  for (const int32_t address : {kNitro, kOther}) put(address, 3);
-  ASSERT_EQ(press(kAlt3), 1);
-  watch();
-  memory.failOpens(true);
-  watch(4);
-  EXPECT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
-  put(kNitro, 1);  // two used while the tool could not look
-  put(kOther, 9);
-  memory.failOpens(false);
-  watch();
-  EXPECT_EQ(state.candidates, CandidateList{kNitro});
-  put(kNitro, 3);
-  watch();
-  put(kNitro, 2);
-  watch();
-  EXPECT_EQ(state.candidates, CandidateList{kNitro});
-  put(kNitro, 0);
-  watch();
-  EXPECT_TRUE(state.candidates.empty()) << "and the rules hold again";
+  // The first press's finds share one history until a tick reads them: the
+  // first tick after the press may be the one that fails.
+  for (const int ticksBefore : {0, 1}) {
+    SCOPED_TRACE(std::to_string(ticksBefore) + " ticks read before");
+    restart();
+    for (const int32_t address : {kNitro, kOther}) put(address, 3);
+    ASSERT_EQ(press(kAlt3), 1);
+    watch(ticksBefore);
+    memory.failOpens(true);
+    watch(4);
+    EXPECT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
+    put(kNitro, 1);  // two used while the tool could not look
+    put(kOther, 9);
+    memory.failOpens(false);
+    watch();
+    EXPECT_EQ(state.candidates, CandidateList{kNitro});
+    put(kNitro, 3);
+    watch();
+    put(kNitro, 2);
+    watch();
+    EXPECT_EQ(state.candidates, CandidateList{kNitro});
+    put(kNitro, 0);
+    watch();
+    EXPECT_TRUE(state.candidates.empty()) << "and the rules hold again";
+  }
 }
 
 // The player saw 2, the game used one just before his key: Alt+2 finds the
@@ -259,11 +321,13 @@ TEST_F(WatchTest, ALateReportKeepsTheNitro) {
 }
 
 // The player saw 3, the game used one just before his key: Alt+3 finds the
-// nitro at 2, as a count that read 3 and was used. A later report of 2 fits
-// it; one of 3 only as long as a late report of that use reaches.
+// nitro at 2, since the watch saw it at 3 a moment ago; a byte that simply
+// stayed at 2 is no candidate. A later report of 2 fits the nitro; one of 3
+// only as long as a late report of that use reaches.
 TEST_F(WatchTest, ALateFirstReportFindsTheNitro) {
-  constexpr int32_t kBelow = 0x02906006;  // a 1: below what Alt+3 finds
-  constexpr int32_t kAbove = 0x02907007;  // a 4: no count
+  constexpr int32_t kBelow = 0x02906006;   // a 1: below what Alt+3 finds
+  constexpr int32_t kAbove = 0x02907007;   // a 4: no count
+  constexpr int32_t kStayed = 0x02905005;  // a 2 all along
   struct Case {
     const char* name;
     int ticks;  // watch ticks between the two presses
@@ -281,10 +345,13 @@ TEST_F(WatchTest, ALateFirstReportFindsTheNitro) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
-    put(kNitro, 2);
+    put(kNitro, 3);
     put(kCompanion, 3);
     put(kBelow, 1);
     put(kAbove, 4);
+    put(kStayed, 2);
+    watch(kLateReportReads + 2);
+    put(kNitro, 2);  // used just before the key
     ASSERT_EQ(press(kAlt3), 1);
     ASSERT_EQ(state.candidates, (CandidateList{kNitro, kCompanion}));
     watch(c.ticks);
@@ -293,6 +360,190 @@ TEST_F(WatchTest, ALateFirstReportFindsTheNitro) {
     EXPECT_EQ(has(kNitro), c.kept);
     EXPECT_EQ(has(kCompanion), c.hotkey == kAlt3);
     expectCountMatchesList(state);
+  }
+}
+
+// Before a first press the watch reads the whole range; the press then keeps
+// a byte by how it came to what it reads. Each row: the byte under test
+// takes the values in turn, one watch tick each, then holds the last value
+// at the press of n, beside a companion at n.
+TEST_F(WatchTest, AFirstPressKeepsWhatTheRecentPastAllows) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> ticks;
+    uint8_t atPress;
+    uint8_t n;
+    bool kept;
+  };
+  const auto repeat = [](std::vector<uint8_t> head, uint8_t value, int count) {
+    head.insert(head.end(), static_cast<size_t>(count), value);
+    return head;
+  };
+  const std::vector<uint8_t> longAt3 = repeat({}, 3, kLateReportReads + 2);
+  const std::vector<Case> cases = {
+      {"held n all along", longAt3, 3, 3, true},
+      {"came down from n at the press", longAt3, 2, 3, true},
+      {"came down from n a tick before", repeat(longAt3, 2, 1), 2, 3, true},
+      {"came down from n as long ago as a late report reaches",
+       repeat(longAt3, 2, kLateReportReads), 2, 3, true},
+      {"came down from n longer ago", repeat(longAt3, 2, kLateReportReads + 1), 2, 3, false},
+      {"came down from 2 at the press of 2", repeat({}, 2, 5), 1, 2, true},
+      {"stayed one below n", repeat({}, 2, kLateReportReads + 2), 2, 3, false},
+      {"stayed one below n since the watch began, a late report's reach ago",
+       repeat({}, 2, kLateReportReads), 2, 3, true},
+      {"the same, a read longer", repeat({}, 2, kLateReportReads + 1), 2, 3, false},
+      {"came to one below n from no count", {200, 200, 2}, 2, 3, false},
+      {"came up to one below n", {1, 1, 2}, 2, 3, false},
+      {"came down by two at the press", longAt3, 1, 2, false},
+      {"moved as no count can, then reads n", {1, 1, 2}, 2, 2, false},
+      {"down by two between two reads: two uses", {3, 1, 1}, 1, 1, true},
+      {"down by three, then up", {3, 0, 2}, 2, 2, false},
+      {"a use after a move no count makes", {0, 2, 1}, 1, 1, false},
+      {"a move no count makes, then a restart", {1, 2, 3}, 3, 3, true},
+      {"a move no count makes, then memory taken anew", {1, 2, 200, 2}, 2, 2, true},
+      {"came down and was restarted", {3, 2, 3}, 3, 3, true},
+      {"a late report of 1 finds no 0", repeat({}, 1, 4), 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    put(kCompanion, c.n);
+    for (const uint8_t value : c.ticks) {
+      put(kOther, value);
+      watch();
+    }
+    put(kOther, c.atPress);
+    ASSERT_EQ(press(c.n == 1 ? kAlt1 : c.n == 2 ? kAlt2 : kAlt3), 1);
+    EXPECT_EQ(has(kOther), c.kept);
+    EXPECT_TRUE(has(kCompanion));
+    expectCountMatchesList(state);
+  }
+}
+
+// While the recent past misses reads of a byte (the game could not be
+// opened, or its page was not readable), the count may move any number of
+// times: a restart and a use meanwhile (1, then 2) rule nothing out, and the
+// byte is started again.
+TEST_F(WatchTest, ReadsMissedBeforeAFirstPressRuleNothingOut) {
+  const uint32_t nitroPage = static_cast<uint32_t>(kNitro) & ~(kFakePageSize - 1);
+  struct Case {
+    const char* name;
+    std::function<void(WatchTest&, bool missing)> miss;
+  };
+  const std::vector<Case> cases = {
+      {"the game could not be opened",
+       [](WatchTest& t, bool missing) { t.memory.failOpens(missing); }},
+      {"the page was not readable", [nitroPage](WatchTest& t, bool missing) {
+         t.memory.setPages(nitroPage, 1, missing ? PageKind::NoAccess : PageKind::Readable);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    put(kNitro, 1);
+    watch(kLateReportReads + 2);
+    c.miss(*this, true);
+    watch(3);
+    c.miss(*this, false);
+    put(kNitro, 2);  // restarted and used while the tool could not look
+    watch();
+    ASSERT_EQ(press(kAlt2), 1);
+    EXPECT_EQ(state.candidates, CandidateList{kNitro});
+    EXPECT_TRUE(memory.touchedPages.empty());
+  }
+}
+
+// A byte that simply stayed one below the first report is no candidate, so
+// the second report splits what the first kept: the nitro, used between
+// the presses, from the bytes that held still. A byte that never moved
+// between two different reports cannot be the nitro.
+TEST_F(WatchTest, TheSecondPressLocksWhereBytesHeldStill) {
+  constexpr int32_t kStayed = 0x02905005;  // a 2 all along
+  for (const int32_t address : {kNitro, kOther, kCompanion}) put(address, 3);
+  put(kStayed, 2);
+  watch(kLateReportReads + 4);
+  ASSERT_EQ(press(kAlt3), 1);
+  ASSERT_EQ(state.candidates, (CandidateList{kNitro, kOther, kCompanion}));
+  put(kNitro, 2);
+  watch(6);
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_EQ(ui.calls, lockingPassCalls());
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+}
+
+// Each row: what ends the search (or the recent past) before. The byte that
+// is the nitro afterwards moved as no count can before it, so the tool must
+// have forgotten that; after it, the watch reads the whole range again: a
+// byte that came down a moment ago fits a late report, one that held still
+// one below does not.
+TEST_F(WatchTest, TheRecentPastStartsAgainOnceTheSearchIsForgotten) {
+  constexpr int32_t kLate = 0x02905005;    // 2, and 1 just before the press
+  constexpr int32_t kStayed = 0x02906006;  // 1 all along
+  FakeProcessList processes{{kGameRecord}};
+  struct Case {
+    const char* name;
+    std::function<void(WatchTest&, FakeProcessList&)> end;
+  };
+  const auto ruleOutTheNitro = [](WatchTest& t) {
+    for (const uint8_t value : {1, 2, 2}) {  // up, not to 3
+      t.put(kNitro, value);
+      t.watch();
+    }
+  };
+  const std::vector<Case> cases = {
+      {"a new search before any press",
+       [&](WatchTest& t, FakeProcessList&) {
+         ruleOutTheNitro(t);
+         ASSERT_EQ(t.press(kNewSearchKey), 1);
+       }},
+      {"the game's exit and next start",
+       [&](WatchTest& t, FakeProcessList& p) {
+         ruleOutTheNitro(t);
+         p.exit(kGameRecord.pid);
+         onGameExited(t.state, t.ui, p);
+         t.watch();
+         p.setRunning({kGameRecord});
+         onDetectionTick(t.state, t.ui, p, t.memory);
+         ASSERT_EQ(t.state.gameFound, 1);
+       }},
+      {"a new search after a press",
+       [](WatchTest& t, FakeProcessList&) {
+         t.put(kNitro, 3);
+         t.put(kOther, 3);
+         ASSERT_EQ(t.press(kAlt3), 1);
+         ASSERT_EQ(t.press(kNewSearchKey), 1);
+       }},
+      {"a press that left no candidate",
+       [](WatchTest& t, FakeProcessList&) {
+         t.put(kNitro, 3);
+         t.put(kOther, 3);
+         ASSERT_EQ(t.press(kAlt3), 1);
+         ASSERT_EQ(t.press(kAlt1), 1);
+         ASSERT_TRUE(t.state.candidates.empty());
+       }},
+      {"a lost lock",
+       [](WatchTest& t, FakeProcessList&) {
+         t.put(kNitro, 3);
+         ASSERT_EQ(t.press(kAlt3), 1);
+         ASSERT_EQ(t.state.lockEngaged, 1);
+         t.put(kNitro, 200);
+         t.lockTick();
+         ASSERT_EQ(t.state.lockEngaged, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    c.end(*this, processes);
+    put(kNitro, 2);
+    put(kOther, 0);
+    put(kLate, 2);
+    put(kStayed, 1);
+    watch(kLateReportReads + 2);
+    put(kLate, 1);
+    ASSERT_EQ(press(kAlt2), 1);
+    EXPECT_EQ(state.candidates, (CandidateList{kNitro, kLate}));
   }
 }
 
@@ -312,6 +563,52 @@ TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBefore) {
   watch();
   put(kNitro, 3);
   watch();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt3), 1);
+  EXPECT_EQ(ui.calls, lockingPassCalls());
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+}
+
+// The byte kOther came down from 3 at the second press's read: that press
+// took it for a late report of 3. The third press, of 3 again, reports what
+// the player saw after the second, so it cannot be late about that change,
+// whatever came between: no tick, or ticks that could not open the game
+// (no read, so no reach).
+TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBeforeWhateverCameBetween) {
+  struct Case {
+    const char* name;
+    int failedTicks;
+  };
+  const std::vector<Case> cases = {{"no tick", 0}, {"ticks that could not open the game", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    for (const int32_t address : {kNitro, kOther}) put(address, 3);
+    watch(3);
+    ASSERT_EQ(press(kAlt3), 1);
+    watch(3);
+    put(kOther, 2);
+    ASSERT_EQ(press(kAlt3), 1);
+    ASSERT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
+    memory.failOpens(true);
+    watch(c.failedTicks);
+    memory.failOpens(false);
+    ui.calls.clear();
+    ASSERT_EQ(press(kAlt3), 1);
+    EXPECT_EQ(ui.calls, lockingPassCalls());
+    EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  }
+}
+
+// A change long ago is no late report however long the watch ran: the
+// reads since it are counted up to a limit, never round to a few again.
+TEST_F(WatchTest, AChangeLongAgoFitsNoLateReportAfterAnyNumberOfReads) {
+  for (const int32_t address : {kNitro, kOther}) put(address, 3);
+  ASSERT_EQ(press(kAlt3), 1);
+  put(kOther, 2);
+  // 65 s of the watch: past any count of reads that fits in a byte.
+  watch(260);
+  ASSERT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
   ui.calls.clear();
   ASSERT_EQ(press(kAlt3), 1);
   EXPECT_EQ(ui.calls, lockingPassCalls());

@@ -501,6 +501,11 @@ TEST_F(EngineOverStandInTest, NoReadIsAskedOfNoAccessOrGuardPages) {
     firstPass(state, recording, n);
     expectNoneForbidden("first pass");
   }
+  {
+    TrainerState state = stateFor(record_);
+    onWatchTick(state, recording);  // before a first pass: the whole range
+    expectNoneForbidden("watch before a first pass");
+  }
 
   constexpr int32_t kBeside = win_stand_in::kReadWritePage + 0x10;
   {
