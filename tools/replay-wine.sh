@@ -10,7 +10,12 @@
 #                                          build/capture/game.vcap, made by
 #                                          tools/capture-game.sh, of any
 #                                          game), LEAD as in
-#                                          tools/replay-game.sh (default 0);
+#                                          tools/replay-game.sh (default 10:
+#                                          under Wine the tool has the game
+#                                          a few seconds before a plan's
+#                                          clock starts, natively at its 0,
+#                                          and before a first press the
+#                                          engine goes by what it has seen);
 #                                          its files go to
 #                                          build/replay-wine/NAME-leadLEAD,
 #                                          NAME the capture's, so that
@@ -32,7 +37,7 @@ if [ "${1:-}" = "--check" ]; then
   work=$root/build/replay-wine
   runs=2 choices=("right any") capture=$work/synthetic.vcap lead=0
 else
-  runs=${1:-2} capture=${2:-$root/build/capture/game.vcap} lead=${3:-0}
+  runs=${1:-2} capture=${2:-$root/build/capture/game.vcap} lead=${3:-10}
   choices=("right any" "late_quarter any" "late_all any" "copy any" "copy_late_quarter any")
   work=$root/build/replay-wine/$(basename "$capture" .vcap)-lead$lead
 fi
