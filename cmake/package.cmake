@@ -6,7 +6,7 @@
 set(VELTRANE_GUIDE ${PROJECT_SOURCE_DIR}/docs/player_guide.txt)
 set(VELTRANE_GUIDE_NAME README.txt)
 set(VELTRANE_SUMS ${CMAKE_BINARY_DIR}/package/SHA256SUMS)
-set(VELTRANE_ZIP ${CMAKE_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip)
+set(VELTRANE_ZIP ${CMAKE_BINARY_DIR}/${PROJECT_NAME}-${VELTRANE_VERSION}-win32.zip)
 set(VELTRANE_SOURCE_DATE ${CMAKE_BINARY_DIR}/package/source_date_epoch)
 # What SHA256SUMS covers, in the zip's order, each entry FILE=NAME (its name in
 # the zip), and what makes them; the zip holds them and SHA256SUMS last.
@@ -48,7 +48,7 @@ add_custom_command(
           -P ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake
   DEPENDS ${VELTRANE_ZIP_INPUTS} ${VELTRANE_SUMS} ${VELTRANE_SOURCE_DATE}
           ${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake ${CMAKE_CURRENT_LIST_DIR}/file_entries.cmake
-  COMMENT "Writing ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip"
+  COMMENT "Writing ${PROJECT_NAME}-${VELTRANE_VERSION}-win32.zip"
   VERBATIM)
 add_custom_target(package ALL DEPENDS ${VELTRANE_ZIP})
 add_dependencies(package package_source_date)

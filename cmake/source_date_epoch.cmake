@@ -7,27 +7,11 @@
 # rebuilt only then.
 set(fallback 1798675200)  # 2026-12-31 00:00:00 UTC
 
+include(${CMAKE_CURRENT_LIST_DIR}/source_git.cmake)
+
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(epoch STREQUAL "")
-  find_program(GIT git)
-  if(GIT)
-    # HEAD of this tree only, not of a repository the tree happens to lie in.
-    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --show-toplevel
-                    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE rc ERROR_QUIET)
-    if(rc EQUAL 0)
-      file(REAL_PATH "${top}" top)
-      file(REAL_PATH "${SOURCE_DIR}" source)
-      if(top STREQUAL source)
-        execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct
-                        OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                        RESULT_VARIABLE rc ERROR_QUIET)
-        if(NOT rc EQUAL 0)
-          set(epoch "")
-        endif()
-      endif()
-    endif()
-  endif()
+  veltrane_tree_git(${SOURCE_DIR} epoch log -1 --format=%ct)
 endif()
 if(NOT epoch MATCHES "^[0-9]+$")
   if(EXISTS "${SOURCE_DIR}/.git")

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/lock.h"
-#include "engine/new_search.h"
+#include "engine/forget_search.h"
 #include "engine/scan.h"
 #include "engine/scoped_game_handle.h"
 #include "resources/texts.h"
@@ -50,12 +50,12 @@ bool firstOrNarrowPass(TrainerState& state, TrainerUi& ui, GameMemory& memory, u
 }
 
 // What a carried-out pass tells the user. One candidate, or copies of the
-// nitro (lockCopies), engage the lock, whose status is the pass's only one: a
-// count shown first would be replaced at once. No candidate is a search that
+// nitro (lockCopies), engage the lock, whose status and cue are the pass's
+// only ones: a count shown first would be replaced at once, and a chime first
+// would sound like any other press. No candidate is a search that
 // collapsed, which sounds like a failure, not like progress.
 void reportPass(TrainerState& state, TrainerUi& ui, bool lockCopies) {
   if (state.candidateCount == 1 || lockCopies) {
-    ui.playCue(Cue::PassDoneCue);
     lockNitro(state, ui);
     return;
   }
@@ -74,17 +74,37 @@ void reportPass(TrainerState& state, TrainerUi& ui, bool lockCopies) {
   ui.playCue(Cue::PassDoneCue);
 }
 
+// A report that repeats the one before it stands for the same sight of the
+// count (two taps of one key after a use, say): its late reach runs back
+// over the press before to where that press's reach began, so that the
+// second tap keeps what the first kept. A report of another count reaches
+// no further than the press before.
+void reachBackOverRepeatedReport(TrainerState& state, uint8_t n, bool narrows) {
+  if (narrows && n == state.lastReportedCount) {
+    // The press before read once too.
+    state.readsSincePress += state.lastReportReach + 1;
+  }
+  state.lastReportReach = state.readsSincePress;
+}
+
+// A press that could not open the game says so; one that could after the
+// game refused it has access again.
+void noteAccess(TrainerState& state, TrainerUi& ui, bool open) {
+  state.gameAccess = open ? 1 : 0;
+  if (open) return;
+  ui.showStatus(texts::kNoGameAccess);
+  ui.playCue(Cue::FailedCue);
+}
+
 // The new-search key forgets the search whether or not the game may be
 // read; where it may not, the user still needs to hear why no press works.
 void startNewSearch(TrainerState& state, TrainerUi& ui, GameMemory& memory) {
   forgetSearch(state, ui);
-  if (ScopedGameHandle(memory, state.gameProcess).isOpen()) {
-    ui.showStatus(texts::kSearchCleared);
-    ui.playCue(Cue::PassDoneCue);
-  } else {
-    ui.showStatus(texts::kNoGameAccess);
-    ui.playCue(Cue::FailedCue);
-  }
+  const bool open = ScopedGameHandle(memory, state.gameProcess).isOpen();
+  noteAccess(state, ui, open);
+  if (!open) return;
+  ui.showStatus(texts::kSearchCleared);
+  ui.playCue(Cue::PassDoneCue);
 }
 
 }  // namespace
@@ -103,10 +123,20 @@ int32_t runHotkeyPass(TrainerState& state, TrainerUi& ui, GameMemory& memory,
     startNewSearch(state, ui, memory);
   } else if (const uint8_t n = reportedCount(state, hotkeyId); n != 0) {
     const int32_t before = state.candidateCount;
-    if (!firstOrNarrowPass(state, ui, memory, n)) {
-      ui.showStatus(texts::kNoGameAccess);
-      ui.playCue(Cue::FailedCue);
+    const int32_t readsSincePress = state.readsSincePress;
+    const int32_t reach = state.lastReportReach;
+    const bool narrows = state.firstPassPending == 0 && !state.candidates.empty();
+    reachBackOverRepeatedReport(state, n, narrows);
+    const bool open = firstOrNarrowPass(state, ui, memory, n);
+    noteAccess(state, ui, open);
+    if (!open) {
+      // A press that could not look reported nothing.
+      state.readsSincePress = readsSincePress;
+      state.lastReportReach = reach;
     } else {
+      state.lastReportedCount = n;
+      // A first pass reaches back over nothing: it reads the count as reported.
+      if (!narrows) state.lastReportReach = 0;
       // Copies are locked once a press could split them no further.
       const bool unsplit = state.candidateCount == before;
       reportPass(state, ui, unsplit && readsAgreeOnCopies(state));

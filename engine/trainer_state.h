@@ -47,7 +47,7 @@ enum class Cue { PassDoneCue, LockedCue, FailedCue };
 // engine starts and stops the others, and the detection timer again, through
 // TrainerUi::setTimerPeriod.
 enum class Timer {
-  Detection = 1,    // the form's 时钟1: looks for the game until it is found (detection.h)
+  Detection = 1,    // the form's 时钟1: finds the game, then checks it is still there (detection.h)
   Lock = 2,         // the form's 时钟2: writes the locked byte (lock.h)
   HotkeyRetry = 3,  // retries the hotkeys another program held (ui/hotkeys.h)
   Watch = 4,        // reads the candidates between presses (watch.h)
@@ -161,6 +161,24 @@ struct TrainerState {
   // found candidates, started again whenever a search is forgotten.
   RecentPast recentPast;
   int32_t lockEngaged = 0;  // 1 from the lock's engaging until it stops
+  // The lock's record and the game's access, kept by lock.cpp, detection.cpp
+  // and hotkey_pass.cpp.
+  // What each locked address read at the lock's latest tick, before its
+  // write, by its position in candidates: a copy may lag its nitro by a
+  // frame, so that a read shows what another of the group held then.
+  std::vector<uint8_t> lockedReads;
+  // 1 while a use seen at some locked addresses waits for the others to
+  // follow; 1 once every address of the group followed a use together.
+  int32_t lockAwaitsFollowers = 0;
+  int32_t lockProvenByUse = 0;
+  // Why the lock stopped without telling the user yet (LockCutOff, lock.h):
+  // the game may be exiting, which the next detection tick tells apart.
+  int32_t lockCutOff = 0;
+  int32_t gameAccess = 0;  // 1 while the game could be opened at the latest look
+  // The count of the latest report carried out, and the reads a report's
+  // late reach took in then: a report that repeats it reaches back as far.
+  uint8_t lastReportedCount = 0;
+  int32_t lastReportReach = 0;
   // The presses whose keys have not yet been seen let go, one slot for each
   // hotkey identifier above; their keys' messages are no new presses.
   std::array<HeldPress, 4> heldPresses{};

@@ -40,11 +40,19 @@ const std::string_view kNitroLockedCopiesEnd = "个地址）";
 const std::string_view kNoGameAccess = "无法读写NFS11的内存，请以管理员身份运行本工具";
 const std::string_view kNitroAddressLost = "氮气地址已丢失，按热键将重新查找";
 const std::string_view kSearchCleared = "已清除找到的地址，按热键将重新查找";
+const std::string_view kLockedAddressesLost = "锁定的地址丢失";
+const std::string_view kLockedAddressesLeft = "个，仍锁定";
+const std::string_view kLockedNitroLeftEnd = "个氮气地址";
+const std::string_view kLockedMaybeNotNitroEnd = "个，可能已不是氮气";
 
 const std::string_view kHotkeyAlt1Failed = "热键ALT+1注册失败";
 const std::string_view kHotkeyAlt2Failed = "热键ALT+2注册失败";
 const std::string_view kHotkeyAlt3Failed = "热键ALT+3注册失败";
 const std::string_view kHotkeyNewSearchFailed = "热键CTRL+ALT+N注册失败";
+const std::string_view kHotkeyTakenCause = "另一个程序已经占用了上面的热键。";
+const std::string_view kHotkeyTakenRemedy = "请关闭那个程序（例如别的修改器、截图或录像软件）。";
+const std::string_view kHotkeyTakenRetry = "不用重新打开本工具：它每秒重试一次，一秒内热键就能用。";
+const std::string_view kHotkeyTakenBoxCloses = "热键全部能用后，这个提示会自己关闭。";
 
 const std::string_view kHotkeyAlt1Name = "ALT+1";
 const std::string_view kHotkeyAlt2Name = "ALT+2";

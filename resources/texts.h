@@ -28,13 +28,27 @@ extern const std::string_view kNoGameAccess;
 extern const std::string_view kNitroAddressLost;
 // The new-search hotkey forgot every address found.
 extern const std::string_view kSearchCleared;
+// Part of a locked group stopped and the rest is still held:
+// kLockedAddressesLost, how many stopped, kLockedAddressesLeft, how many are
+// held, then kLockedNitroLeftEnd where those held followed a use of the
+// nitro together, or kLockedMaybeNotNitroEnd where nothing showed that the
+// nitro is among them.
+extern const std::string_view kLockedAddressesLost;
+extern const std::string_view kLockedAddressesLeft;
+extern const std::string_view kLockedNitroLeftEnd;
+extern const std::string_view kLockedMaybeNotNitroEnd;
 
-// The message box when a hotkey cannot be registered; each hotkey row
-// (ui/hotkeys.h) names its own.
+// The message box when hotkeys cannot be registered: the line of each one
+// that failed (each hotkey row, ui/hotkeys.h, names its own), then why and
+// what to do, one line each.
 extern const std::string_view kHotkeyAlt1Failed;
 extern const std::string_view kHotkeyAlt2Failed;
 extern const std::string_view kHotkeyAlt3Failed;
 extern const std::string_view kHotkeyNewSearchFailed;
+extern const std::string_view kHotkeyTakenCause;
+extern const std::string_view kHotkeyTakenRemedy;
+extern const std::string_view kHotkeyTakenRetry;
+extern const std::string_view kHotkeyTakenBoxCloses;
 
 // The line that says which hotkeys work: kHotkeysWorking and the names of
 // the registered ones, then, while any is held by another program,

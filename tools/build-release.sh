@@ -17,3 +17,4 @@ SOURCE_DATE_EPOCH=$(cmake -DSOURCE_DIR="$root" -P "$root/cmake/source_date_epoch
 export SOURCE_DATE_EPOCH
 cross_configure "$build" -DBUILD_TESTING=OFF
 cmake --build "$build" --target package -j "$(nproc)"
+echo "$build/veltrane-$(cmake -DSOURCE_DIR="$root" -P "$root/cmake/source_version.cmake")-win32.zip"

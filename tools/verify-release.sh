@@ -54,7 +54,10 @@ git -C "$root" archive "$commit" | tar -x -C "$src"
 
 echo "rebuilding $version from $commit (dated $epoch) in $work"
 start=$SECONDS
-SOURCE_DATE_EPOCH=$epoch bash "$src/tools/build-release.sh" "$build" >"$work/build.log" 2>&1 ||
+# The release's own version, which its tree gives: none from the caller's
+# environment.
+SOURCE_DATE_EPOCH=$epoch env -u VELTRANE_BUILD_VERSION \
+  bash "$src/tools/build-release.sh" "$build" >"$work/build.log" 2>&1 ||
   { tail -n 40 "$work/build.log" >&2; echo "FAIL: the build of $commit failed" >&2; exit 1; }
 echo "built in $((SECONDS - start)) s"
 

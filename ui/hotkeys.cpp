@@ -1,6 +1,8 @@
 #include "ui/hotkeys.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "ui/gbk_text.h"
 
@@ -21,15 +23,49 @@ void HotkeyRegistrations::registerHotkeys(TrainerState& state, HWND owner) {
   for (size_t row = 0; row < kHotkeyRows.size(); ++row) registerRow(state, row);
 }
 
-void HotkeyRegistrations::reportFirstFailure() const {
-  for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
-    if (!registered_[row]) {
-      // No caption of its own: the system's default title is shown.
-      MessageBoxW(owner_, fromGbk(*kHotkeyRows[row].failureText).c_str(), nullptr,
-                  MB_ICONINFORMATION | MB_OK);
-      return;
-    }
+namespace {
+
+struct BoxSearch {
+  HWND owner;
+  HWND box = nullptr;
+};
+
+BOOL CALLBACK takeBoxOf(HWND window, LPARAM param) {
+  auto& search = *reinterpret_cast<BoxSearch*>(param);
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, static_cast<int>(std::size(className)));
+  if (GetWindow(window, GW_OWNER) != search.owner || std::wstring_view(className) != L"#32770") {
+    return TRUE;
   }
+  search.box = window;
+  return FALSE;
+}
+
+// The open failure box of owner: a dialog of this thread that owner owns.
+HWND failureBoxOf(HWND owner) {
+  BoxSearch search{owner};
+  EnumThreadWindows(GetCurrentThreadId(), takeBoxOf, reinterpret_cast<LPARAM>(&search));
+  return search.box;
+}
+
+// The failure box's timer, whose identifier is the registrations it reports:
+// once every row is registered, the box has nothing left to say and closes.
+void CALLBACK closeFailureBoxOnceAllBack(HWND owner, UINT, UINT_PTR registrations, DWORD) {
+  if (!reinterpret_cast<const HotkeyRegistrations*>(registrations)->allRegistered()) return;
+  if (const HWND box = failureBoxOf(owner)) EndDialog(box, IDOK);
+}
+
+}  // namespace
+
+void HotkeyRegistrations::reportFailures() const {
+  if (owner_ == nullptr || allRegistered()) return;
+  // A timer of the owner, not of the thread: its identifier is then the one
+  // given, which carries this object to the callback.
+  const auto timerId = reinterpret_cast<UINT_PTR>(this);
+  const bool watched = SetTimer(owner_, timerId, kFailureBoxCheckMs, closeFailureBoxOnceAllBack) != 0;
+  MessageBoxW(owner_, fromGbk(hotkeyFailureText(registered_)).c_str(),
+              fromGbk(texts::kWindowCaption).c_str(), MB_ICONWARNING | MB_OK);
+  if (watched) KillTimer(owner_, timerId);
 }
 
 bool HotkeyRegistrations::retryFailed(TrainerState& state) {
@@ -60,6 +96,22 @@ std::string workingHotkeysLine(const std::array<bool, kHotkeyRows.size()>& regis
     line += taken;
   }
   return line;
+}
+
+std::string hotkeyFailureText(const std::array<bool, kHotkeyRows.size()>& registered) {
+  std::string text;
+  for (size_t row = 0; row < kHotkeyRows.size(); ++row) {
+    if (registered[row]) continue;
+    text += *kHotkeyRows[row].failureText;
+    text += "\r\n";
+  }
+  if (text.empty()) return text;
+  for (const std::string_view* line : {&texts::kHotkeyTakenCause, &texts::kHotkeyTakenRemedy,
+                                       &texts::kHotkeyTakenRetry, &texts::kHotkeyTakenBoxCloses}) {
+    text += "\r\n";
+    text += *line;
+  }
+  return text;
 }
 
 void HotkeyRegistrations::releaseAll() {

@@ -55,6 +55,15 @@ inline constexpr UINT kHotkeyRetryPeriodMs = 1000;
 // none), then, if any failed, kHotkeysTaken and theirs.
 std::string workingHotkeysLine(const std::array<bool, kHotkeyRows.size()>& registered);
 
+// The failure box's text, in code page 936: the failure text of every row
+// that failed, one a line, then an empty line and what holds the keys and
+// what to do (kHotkeyTaken*); empty when every row is registered.
+std::string hotkeyFailureText(const std::array<bool, kHotkeyRows.size()>& registered);
+
+// How often the open failure box looks whether every key is back, to close
+// itself: a small share of the retry period.
+inline constexpr UINT kFailureBoxCheckMs = 200;
+
 // The system's RegisterHotKey, or a stand-in for it that a test puts in its
 // place to play a system that refuses what this one grants.
 using RegisterHotkeyCall = BOOL(WINAPI*)(HWND owner, int id, UINT modifiers, UINT virtualKey);
@@ -71,9 +80,12 @@ class HotkeyRegistrations {
   // Registers every row on owner and stores each identifier, or 0, in state.
   // A failure does not stop the rows after it.
   void registerHotkeys(TrainerState& state, HWND owner);
-  // Shows the first row that failed in a modal message box, and returns once
-  // it is dismissed; shows nothing when every row is registered.
-  void reportFirstFailure() const;
+  // Shows every row that failed in one modal message box, with the window's
+  // caption and a warning icon, and returns once it is dismissed, or once it
+  // closed itself because every row was registered again meanwhile (by
+  // retryFailed on the window's retry timer); shows nothing when every row
+  // is registered.
+  void reportFailures() const;
   // Registers again each row that failed, storing its identifier in state
   // once it succeeds; true when one did.
   bool retryFailed(TrainerState& state);

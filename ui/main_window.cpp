@@ -108,7 +108,7 @@ void MainWindow::onWindowCreated() {
   hotkeys_.registerHotkeys(state_, window_);
   showWorkingHotkeys();
   if (!hotkeys_.allRegistered()) setTimerPeriod(Timer::HotkeyRetry, kHotkeyRetryPeriodMs);
-  hotkeys_.reportFirstFailure();
+  hotkeys_.reportFailures();
 }
 
 void MainWindow::onHotkeyRetryTick() {

@@ -24,6 +24,7 @@ struct Measured {
   double soundingSeconds = 0.0;
   std::vector<double> onsets;
   double loudest100ms = 0.0;
+  double rms = 0.0;
   double strongestHz = 0.0;
   double shareBelowEngineTop = 0.0;  // of the cue's power, below kEngineHighHz
   double worstEngineSnrDb = 0.0;     // over engine speeds across the roar's band
@@ -47,6 +48,7 @@ Measured measure(const CueExpectation& cue) {
   m.soundingSeconds = soundingSeconds(m.mono);
   m.onsets = strokeOnsets(m.mono);
   m.loudest100ms = loudest100ms(m.mono);
+  m.rms = rmsOf(m.mono);
   const Spectrum spectrum = spectrumOf(m.mono);
   m.strongestHz = spectrum.strongestHz(50.0);
   m.shareBelowEngineTop = spectrum.bandPower(0.0, kEngineHighHz) / spectrum.bandPower(0.0, kMeasureRate / 2);
@@ -65,10 +67,10 @@ class CueCharacterTest : public ::testing::Test {
     for (const CueExpectation& cue : kCueExpectations) {
       const Measured& m = measured_[cue.cueName] = measure(cue);
       // The figures, for whoever changes a sound (ctest -V shows them).
-      std::printf("%-12s %5.0f Hz strongest, heard %.2f s, loudest 100 ms %.1f dBFS, %zu strokes, "
-                  "band SNR over an engine at worst %+.1f dB\n",
+      std::printf("%-12s %5.0f Hz strongest, heard %.2f s, loudest 100 ms %.1f dBFS, RMS %.1f dBFS, "
+                  "%zu strokes, band SNR over an engine at worst %+.1f dB\n",
                   cue.cueName, m.strongestHz, m.soundingSeconds, 20.0 * std::log10(m.loudest100ms),
-                  m.onsets.size(), m.worstEngineSnrDb);
+                  20.0 * std::log10(m.rms), m.onsets.size(), m.worstEngineSnrDb);
     }
   }
   static const Measured& of(const std::string& name) { return measured_.at(name); }
@@ -81,6 +83,8 @@ std::map<std::string, Measured> CueCharacterTest::measured_;
 const char* const kOthers[] = {"PassDoneCue", "LockedCue"};
 
 double semitones(double high, double low) { return 12.0 * std::log2(high / low); }
+
+double decibels(double a, double b) { return 20.0 * std::log10(a / b); }
 
 TEST_F(CueCharacterTest, EveryCueSoundsAboveTheEngine) {
   for (const CueExpectation& cue : kCueExpectations) {
@@ -99,8 +103,8 @@ TEST_F(CueCharacterTest, FailureCueSitsAboveTheOtherTwo) {
     EXPECT_GE(semitones(failed.strongestHz, of(other).strongestHz), 5.0)
         << failed.strongestHz << " Hz against " << of(other).strongestHz << " Hz";
   }
-  // The chime and the lock cue lie close in pitch; their rhythm and timbre
-  // tell them apart (below), but not the same note.
+  // The chime and the lock cue are told apart by their rhythm and timbre too
+  // (below), but never by those alone: not the same note.
   EXPECT_GE(std::abs(semitones(of("PassDoneCue").strongestHz, of("LockedCue").strongestHz)), 1.0);
 }
 
@@ -150,6 +154,54 @@ TEST_F(CueCharacterTest, RhythmsStayApart) {
       << "the two strokes come at the same pace: " << chimeGap << " s, " << lockGap << " s";
 }
 
+// The locking press sounds the lock cue alone: the player, eyes on the race,
+// must tell it from the chime of any other press before half a second is
+// out, by its pitch and by its rhythm, and from the failure cue by its pitch.
+TEST_F(CueCharacterTest, LockCueIsToldApartWithinItsFirstHalfSecond) {
+  struct Case {
+    const char* other;
+    double semitonesApart;  // at least, between the strongest partials
+    bool rhythmDiffers;     // a different number of strokes, or a pace 1.5 times apart
+  };
+  const Case cases[] = {
+      {"PassDoneCue", 3.0, true},
+      {"FailedCue", 5.0, false},
+  };
+  constexpr double kHalfSecond = 0.5;
+  const std::vector<double> lock = firstSeconds(of("LockedCue").mono, kHalfSecond);
+  ASSERT_FALSE(lock.empty());
+  const double lockHz = spectrumOf(lock).strongestHz(50.0);
+  const std::vector<double> lockStrokes = strokeOnsets(lock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other);
+    const std::vector<double> other = firstSeconds(of(c.other).mono, kHalfSecond);
+    const double otherHz = spectrumOf(other).strongestHz(50.0);
+    EXPECT_GE(std::abs(semitones(lockHz, otherHz)), c.semitonesApart)
+        << lockHz << " Hz against " << otherHz << " Hz";
+    if (!c.rhythmDiffers) continue;
+    const std::vector<double> otherStrokes = strokeOnsets(other);
+    if (lockStrokes.size() != otherStrokes.size()) continue;
+    ASSERT_GE(lockStrokes.size(), 2u) << "one stroke each";
+    const double lockGap = lockStrokes[1] - lockStrokes[0];
+    const double otherGap = otherStrokes[1] - otherStrokes[0];
+    EXPECT_GE(std::max(lockGap, otherGap) / std::min(lockGap, otherGap), 1.5)
+        << "two strokes at the same pace: " << lockGap << " s, " << otherGap << " s";
+  }
+}
+
+// As a whole the lock cue is as loud as the others: an answer quieter than
+// the chime before it was the last thing a player heard of a lock.
+TEST_F(CueCharacterTest, LockCueIsAsLoudAsTheOthers) {
+  for (const char* other : {"PassDoneCue", "FailedCue"}) {
+    SCOPED_TRACE(other);
+    ASSERT_GT(of(other).rms, 0.0);
+    ASSERT_GT(of("LockedCue").rms, 0.0);
+    EXPECT_LE(std::abs(decibels(of("LockedCue").rms, of(other).rms)), 3.0)
+        << "RMS " << 20.0 * std::log10(of("LockedCue").rms) << " against "
+        << 20.0 * std::log10(of(other).rms) << " dBFS";
+  }
+}
+
 // At their loudest the cues are equally loud, so none drowns out or hides
 // behind another.
 TEST_F(CueCharacterTest, LevelsStayTogether) {
@@ -160,7 +212,7 @@ TEST_F(CueCharacterTest, LevelsStayTogether) {
       SCOPED_TRACE(std::string(kCueExpectations[a].cueName) + " and " + kCueExpectations[b].cueName);
       ASSERT_GT(first, 0.0);
       ASSERT_GT(second, 0.0);
-      EXPECT_LE(std::abs(20.0 * std::log10(first / second)), 3.0);
+      EXPECT_LE(std::abs(decibels(first, second)), 3.0);
     }
   }
 }

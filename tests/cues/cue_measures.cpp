@@ -94,6 +94,18 @@ double loudest100ms(const std::vector<double>& mono) {
   return loudest;
 }
 
+double rmsOf(const std::vector<double>& mono) {
+  if (mono.empty()) return 0.0;
+  double sum = 0.0;
+  for (double v : mono) sum += v * v;
+  return std::sqrt(sum / static_cast<double>(mono.size()));
+}
+
+std::vector<double> firstSeconds(const std::vector<double>& mono, double seconds) {
+  const auto frames = std::min(mono.size(), static_cast<size_t>(seconds * kMeasureRate));
+  return {mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(frames)};
+}
+
 double Spectrum::bandPower(double lowHz, double highHz) const {
   double sum = 0.0;
   const auto first = static_cast<size_t>(std::ceil(lowHz / binHz));

@@ -27,6 +27,13 @@ std::vector<double> strokeOnsets(const std::vector<double>& mono);
 // The loudest RMS over 100 ms: how loud the cue sounds at its loudest.
 double loudest100ms(const std::vector<double>& mono);
 
+// The RMS of the whole cue, its silences included: how loud it sounds as a
+// whole.
+double rmsOf(const std::vector<double>& mono);
+
+// The first seconds of the cue, or all of it when it is shorter.
+std::vector<double> firstSeconds(const std::vector<double>& mono, double seconds);
+
 // Power spectrum of the samples, zero-padded to a power of two; bin i is at
 // i * binHz.
 struct Spectrum {

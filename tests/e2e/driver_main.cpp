@@ -23,6 +23,8 @@
 //   game                  the stand-in game's window, pid, nitro byte, its copy's
 //                         byte (-1: none) and the nitro's address
 //   use, refill           lower the game's nitro by one / refill it
+//   detach-copy           the game's copy stops following its nitro
+//   post-timer ID N       posts N WM_TIMER of that identifier to the tool's window
 //   put-nitro VALUE       the game puts VALUE where it kept its nitro
 //   unmap-nitro           the game gives the page of its nitro back
 //   deny-access, grant-access   the game lets other processes only list it /
@@ -299,6 +301,18 @@ JsonLine watchLock(const Args& args) {
   return JsonLine().raw("lowered", lowered.str()).raw("delays", delays.str());
 }
 
+// Timer messages nobody asked the tool's window for, as another program may
+// post them.
+JsonLine postTimer(const Args& args) {
+  HWND tool = findMainWindow(kToolCaption);
+  uint32_t posted = 0;
+  for (uint32_t i = 0; i < number(args, 2); ++i) {
+    if (PostMessageW(tool, WM_TIMER, number(args, 1), 0)) ++posted;
+    Sleep(5);
+  }
+  return JsonLine().field("posted", static_cast<int64_t>(posted));
+}
+
 JsonLine watchSteady(const Args& args) {
   double span = number(args, 1);
   std::vector<int> seen;
@@ -356,6 +370,8 @@ const Command kCommands[] = {
     {"game", game},
     {"use", [](const Args&) { return tellGame(stand_in::kUseNitro); }},
     {"refill", [](const Args&) { return tellGame(stand_in::kRefill); }},
+    {"detach-copy", [](const Args&) { return tellGame(stand_in::kDetachCopy); }},
+    {"post-timer", postTimer},
     {"put-nitro", [](const Args& args) { return tellGame(stand_in::kPutNitro, number(args, 1)); }},
     {"unmap-nitro", [](const Args&) { return tellGame(stand_in::kUnmapNitroPage); }},
     {"deny-access", [](const Args&) { return setGameAccess(stand_in::kDenyAccess); }},

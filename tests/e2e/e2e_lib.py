@@ -21,21 +21,27 @@ GAME_IMAGE = "nfs.dat"
 _SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
-def project_version(cmake_lists=os.path.join(_SOURCE_ROOT, "CMakeLists.txt")):
-    """The version of project() in the top-level CMakeLists.txt, where it is stated once."""
-    with open(cmake_lists, encoding="utf-8") as file:
-        found = re.search(r"^project\(veltrane VERSION ([0-9.]+)", file.read(), re.MULTILINE)
-    if not found:
-        raise ValueError(f"no project(veltrane VERSION ...) in {cmake_lists}")
-    return found.group(1)
+def build_version(source_root=_SOURCE_ROOT):
+    """The version the exe under test carries: VELTRANE_EXE_VERSION, which the
+    build gives its tests, else what a build of this tree would carry, by the
+    rule that gives it to the build (cmake/source_version.cmake): 1.2.0 for a
+    release, else the last release and the commit."""
+    if os.environ.get("VELTRANE_EXE_VERSION"):
+        return os.environ["VELTRANE_EXE_VERSION"]
+    script = os.path.join(source_root, "cmake", "source_version.cmake")
+    found = subprocess.run(["cmake", f"-DSOURCE_DIR={source_root}", "-P", script],
+                           capture_output=True, text=True)
+    if found.returncode != 0 or not found.stdout.strip():
+        raise ValueError(f"{script} gave no version: {found.stderr}")
+    return found.stdout.strip()
 
 
 def read_expected_texts(path=os.path.join(_SOURCE_ROOT, "tests", "support", "expected_texts.txt"),
                         version=None):
     """The texts of tests/support/expected_texts.txt: name | text, a name on
     several lines naming those lines joined by CR LF; {version} reads as the
-    project's version."""
-    version = project_version() if version is None else version
+    version of the build."""
+    version = build_version() if version is None else version
     lines = {}
     with open(path, encoding="utf-8", newline="") as file:
         for number, line in enumerate(file, 1):
@@ -65,6 +71,14 @@ NO_ACCESS = _TEXTS["no_access"]
 ADDRESS_LOST = _TEXTS["address_lost"]
 SEARCH_CLEARED = _TEXTS["search_cleared"]
 HOTKEY_FAILED = [_TEXTS[f"hotkey_failed_{n}"] for n in (1, 2, 3)]
+
+
+def failure_box_text(failed):
+    """The hotkeys' failure box naming these failure texts: one a line, then
+    an empty line and why and what to do."""
+    why = ("cause", "remedy", "retry", "closes")
+    return "".join(f"{text}\r\n" for text in failed) + "".join(
+        "\r\n" + _TEXTS[f"hotkey_taken_{line}"] for line in why)
 HOTKEY_NAMES = [_TEXTS[f"hotkey_name_{n}"] for n in ("1", "2", "3", "new")]
 HOTKEYS_WORKING = _TEXTS["hotkeys_working"]
 HOTKEYS_TAKEN = _TEXTS["hotkeys_taken"]
@@ -100,6 +114,13 @@ class Failure(Exception):
 def locked_copies_status(count):
     """The status line once count copies of the nitro are locked together."""
     return f"{LOCKED_COPIES}{count}{LOCKED_COPIES_END}"
+
+
+def part_lost_status(lost, left, nitro_known):
+    """The status line once lost addresses of a locked group stopped and left are still held;
+    nitro_known: those held followed a use together."""
+    end = _TEXTS["locked_left_nitro_end" if nitro_known else "locked_left_unsure_end"]
+    return f"{_TEXTS['locked_lost']}{lost}{_TEXTS['locked_left']}{left}{end}"
 
 
 def pass_result(status):
@@ -256,14 +277,15 @@ class Session:
             return tool["found"] and len(self._statics(tool)) >= 4, tool
         return wait_for("the Veltrane window with four labels", probe, timeout)[0]
 
-    def start_game(self, seed, deny_access=False, copy=False, heap=False):
+    def start_game(self, seed, deny_access=False, copy=False, frame_copy=False, heap=False):
         """Starts the game; with deny_access other processes may only list it
         from its start, as when it runs as administrator; with copy it keeps
-        a copy of its counter; with heap its memory moves as a running game's
-        heap does instead of churning with the counter."""
+        a copy of its counter, with frame_copy one it refreshes every frame;
+        with heap its memory moves as a running game's heap does instead of
+        churning with the counter."""
         log = self._log("game")
-        extra = ((["--deny-access"] if deny_access else []) + (["--copy"] if copy else [])
-                 + (["--heap"] if heap else []))
+        extra = ((["--deny-access"] if deny_access else []) + (["--copy"] if copy else []) +
+                 (["--frame-copy"] if frame_copy else []) + (["--heap"] if heap else []))
         self.game_proc = subprocess.Popen(["wine", self.game_exe, str(seed), *extra], stdout=log,
                                           stderr=log, stdin=subprocess.DEVNULL)
         def probe():

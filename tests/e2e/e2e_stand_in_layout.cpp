@@ -63,7 +63,7 @@ std::vector<stand_in::Piece> piecesFor(uint64_t seed) {
 }
 
 stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces, bool withCopy,
-                           bool heap) {
+                           bool copyEachFrame, bool heap) {
   return {
       .pieces = pieces,
       .noAccess = kNoAccess,
@@ -72,7 +72,8 @@ stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> piece
       .seed = seed ^ kByteStreamSalt,
       .counter =
           stand_in::Counter{scanned::kFirst, scanned::kLast, kFullNitro,
-                            heap ? 0 : kChurnPercent, withCopy},
+                            heap ? 0 : kChurnPercent, withCopy || copyEachFrame,
+                            copyEachFrame},
   };
 }
 

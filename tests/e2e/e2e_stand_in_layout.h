@@ -29,10 +29,12 @@ inline constexpr stand_in::Span kGuard[] = {{0x02838000, 0x2000}};
 inline constexpr stand_in::Span kNoAccess[] = {{0x0283C000, 0x1000}};
 
 // The whole layout for the seed, over its pieces (which must outlive it);
-// withCopy: the game keeps a copy of its counter; heap: no byte changes with
-// the counter (the game's fields move on their own, HeapFields).
+// withCopy: the game keeps a copy of its counter; copyEachFrame: one it
+// refreshes from the counter once a frame; heap: no byte changes with the
+// counter (the game's fields move on their own, HeapFields).
 stand_in::Layout layoutFor(uint64_t seed, std::span<const stand_in::Piece> pieces,
-                           bool withCopy = false, bool heap = false);
+                           bool withCopy = false, bool copyEachFrame = false,
+                           bool heap = false);
 
 // Memory that moves as a running game's heap does: most bytes hold still
 // (among them many one below any count, which stay there), and a few fields

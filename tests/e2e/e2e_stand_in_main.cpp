@@ -1,14 +1,16 @@
 // nfs.dat for the end-to-end tests and the demo: the stand-in game's memory
 // (e2e_stand_in_layout.h) behind a window showing the nitro count.
 //
-//   nfs.dat [SEED] [--deny-access] [--copy] [--heap]
+//   nfs.dat [SEED] [--deny-access] [--copy | --frame-copy] [--heap]
 //                      SEED (decimal) fixes the layout, the counter's address
 //                      and every decoy byte; without it the tick count is used.
 //                      With --deny-access other processes may only list the
 //                      game, as when it runs as administrator
 //                      (tests/support/process_access.h). With --copy the game
-//                      keeps a copy of its counter, as for a display. With
-//                      --heap its memory moves as a running game's heap does
+//                      keeps a copy of its counter, as for a display; with
+//                      --frame-copy one it refreshes from the counter every
+//                      frame (16 ms), a frame behind it. With --heap its
+//                      memory moves as a running game's heap does
 //                      (HeapFields) instead of churning with every change of
 //                      the counter.
 #include <windows.h>
@@ -30,6 +32,7 @@ constexpr int kExitNoMemory = 3;
 struct CommandLine {
   uint64_t seed;
   bool copy;
+  bool frameCopy;
   bool heap;
 };
 
@@ -41,6 +44,7 @@ CommandLine readCommandLine() {
                    false, false};
   for (int i = 2; args && i < count; ++i) {
     line.copy |= std::wcscmp(args.get()[i], L"--copy") == 0;
+    line.frameCopy |= std::wcscmp(args.get()[i], L"--frame-copy") == 0;
     line.heap |= std::wcscmp(args.get()[i], L"--heap") == 0;
   }
   return line;
@@ -60,7 +64,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const CommandLine line = readCommandLine();
   const uint64_t seed = line.seed;
   const std::vector<stand_in::Piece> pieces = e2e_stand_in::piecesFor(seed);
-  stand_in::StandInMemory memory(e2e_stand_in::layoutFor(seed, pieces, line.copy, line.heap));
+  stand_in::StandInMemory memory(
+      e2e_stand_in::layoutFor(seed, pieces, line.copy, line.frameCopy, line.heap));
   if (!memory.ok()) return kExitNoMemory;
   std::optional<e2e_stand_in::HeapFields> fields;
   if (line.heap) {

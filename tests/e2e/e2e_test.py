@@ -24,8 +24,8 @@ import cue_sound
 from e2e_lib import (ADDRESS_LOST, FORBIDDEN_SPANS, FULL_NITRO, GAME_CAPTION, HELP_TEXT,
                      HOTKEY_FAILED, HOTKEY_NAMES, LABEL_RECTS, LOCK_PERIOD_MS,
                      LOCKED, NEW_SEARCH_KEY, NO_ACCESS, NOT_RUNNING, NOT_RUNNING_ON_HOTKEY, RUNNING,
-                     SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, hold_for, hotkey_line,
-                     image_pixels, locked_copies_status, pass_result,
+                     SEARCH_CLEARED, TOOL_CAPTION, Failure, Session, failure_box_text, hold_for,
+                     hotkey_line, image_pixels, locked_copies_status, part_lost_status, pass_result,
                      report_until_locked, result_count, wait_for)
 
 # Bounds of the waits. Detection ticks every 500 ms and the lock every 300 ms;
@@ -247,10 +247,11 @@ def scenario_hotkey_taken(s):
         pid = tool["pid"] if tool["found"] else None
         return [d for d in s.driver.ask("dialogs")["dialogs"] if d["pid"] == pid and d["visible"]]
 
-    boxes, _ = wait_for(f"one message box of the tool reading {HOTKEY_FAILED[0]!r}",
+    box_text = failure_box_text(HOTKEY_FAILED[:1])
+    boxes, _ = wait_for(f"one message box of the tool reading {box_text!r}",
                         lambda: (len(tool_boxes()) > 0, tool_boxes()), 20)
-    expect(len(boxes) == 1 and boxes[0]["text"] == HOTKEY_FAILED[0],
-           f"exactly one box with the text {HOTKEY_FAILED[0]!r}", boxes)
+    expect(len(boxes) == 1 and boxes[0]["text"] == box_text and boxes[0]["caption"] == TOOL_CAPTION,
+           f"exactly one box captioned {TOOL_CAPTION!r} with the text {box_text!r}", boxes)
     expect(s.status() == NOT_RUNNING, f"the status {NOT_RUNNING!r} behind the box", s.status())
     taken = hotkey_line(HOTKEY_NAMES[1:], HOTKEY_NAMES[:1])
     expect(s.labels()["keys"] == taken, f"{taken!r} in the working keys label", s.labels()["keys"])
@@ -484,8 +485,8 @@ def check_recording(s, cues_dir, samples, name, cues):
 
 def scenario_cues_heard(s, cues_dir):
     """Every press's sound recorded from a PulseAudio null sink (run inside tools/pulse-env.sh):
-    the failure cue before the game, the chime after each report, the chime and the lock cue on
-    the locking press, each heard whole."""
+    the failure cue before the game, the chime after each report, the lock cue alone on the
+    locking press, each heard whole."""
     start_tool_alone(s)
     time.sleep(1.0)  # the player's device is open and has started
     def press_before_game():
@@ -497,9 +498,9 @@ def scenario_cues_heard(s, cues_dir):
 
     def press(keys, report):
         presses.append(keys)
-        # A report sounds the chime; the one that locks, the chime and then the lock cue.
+        # A report sounds the chime; the one that locks, the lock cue alone.
         return recorded_press(s, cues_dir, f"report_{len(presses)}_{keys}", report,
-                              lambda status: ["PassDoneCue", "LockedCue"] if status == LOCKED
+                              lambda status: ["LockedCue"] if status == LOCKED
                               else ["PassDoneCue"])
 
     counts = report_until_locked(s, press=press)
@@ -556,6 +557,152 @@ def scenario_copy_and_guard(s):
     expect(not touching, f"no read of the guard and no-access pages {FORBIDDEN_SPANS}", touching[:5])
     s.say(f"{len(reads)} reads traced, none of the guard or no-access pages; "
           f"game pid {game['pid']}, lock delays {delays}")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+# The lock's rules as a player meets them: copies refreshed every frame, a
+# group member that stops following, taps right after a use, timer messages
+# nobody asked for, access taken and given back with no press.
+
+ACCESS_SHOWN_BOUND_S = 1.0  # access lost or given back is shown within a second
+TAP_GAP_MS = 60
+FORGED_TICKS = 5
+COPY_SEEN_S = 0.3  # many frames: the copy has taken the changed count
+# The games of the frame copy's scenario: a seed and the count its lock engages at.
+FRAME_COPY_LOCKS = ((16180, 1), (4242, 3))
+
+
+def tap_twice(s, keys, gap_ms):
+    """Two taps of the keys gap_ms apart, real key events with the game's window focused."""
+    command = ["xdotool", "search", "--name", f"^{GAME_CAPTION}$", s.focus_action, "--sync",
+               "key", keys, "sleep", str(gap_ms / 1000), "key", keys]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=20)
+    if result.returncode != 0:
+        raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+
+
+def lock_frame_copy(s, seed, engage_at):
+    """Starts the game with a copy refreshed every frame and reports until both are locked, the
+    locking report made at engage_at: once the list is down to the two, the game's count is
+    moved there first. Returns the count the locking report gave."""
+    game = s.start_game(seed=seed, frame_copy=True)
+    s.wait_status(repr(RUNNING), lambda t: t == RUNNING, DETECTION_BOUND_S)
+    pressed, left = [], []
+    def press(keys, report):
+        if left and left[-1] == 2 and s.nitro() != engage_at:
+            while s.nitro() != engage_at:
+                s.driver.ask("use" if s.nitro() > engage_at else "refill")
+            # A player reports what he sees: the copy the game shows, refreshed by now.
+            time.sleep(COPY_SEEN_S)
+            keys, was = f"alt+{engage_at}", s.status()
+            s.press(GAME_CAPTION, keys)
+            shown = s.wait_status(f"a new pass result after {keys}", lambda t: t != was, 10)[0]
+        else:
+            shown = report()
+        pressed.append(int(keys[-1]))
+        left.append((pass_result(shown) or (0, 0))[1])
+        return shown
+    counts = report_until_locked(s, locked=locked_copies_status(2), max_reports=12, press=press)
+    s.say(f"seed {seed}, game pid {game['pid']}: reports until both are locked: {len(counts)}, "
+          f"counts {counts}, the lock engaged at {pressed[-1]}")
+    return pressed[-1]
+
+
+def scenario_frame_copy_held(s):
+    """A copy the game refreshes from its nitro every frame (16 ms) is locked with it and held
+    through ten uses, the game's refresh crossing the lock's writes; once with the lock engaged
+    at 1, once at 3."""
+    start_tool_alone(s)
+    both = locked_copies_status(2)
+    engaged = []
+    for seed, engage_at in FRAME_COPY_LOCKS:
+        engaged.append(lock_frame_copy(s, seed, engage_at))
+        delays = expect_lock_holds(s, 10)
+        expect(s.status() == both, f"the status {both!r} through ten uses", s.status())
+        copy = s.game()["copy"]
+        expect(copy == FULL_NITRO, f"the copy held at {FULL_NITRO} as well", copy)
+        s.say(f"ten uses, the nitro back at {FULL_NITRO} after {delays} ms")
+        close_game_and_expect_not_running(s)
+    expect(engaged == [at for _, at in FRAME_COPY_LOCKS], "the locks engaged at 1 and at 3",
+           engaged)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_copy_stops_following(s):
+    """Locked on the nitro and its copy, the copy stops following: at the next use the lock
+    releases it and says one was lost and one nitro address is still held; the nitro is held."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=16180, copy=True)
+    both = locked_copies_status(2)
+    counts = report_until_locked(s, locked=both)
+    s.say(f"reports until both are locked: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+    s.driver.ask("detach-copy")
+    s.driver.ask("use")
+    lost = part_lost_status(1, 1, nitro_known=True)
+    shown, took = s.wait_status(repr(lost), lambda t: t == lost, ADDRESS_LOST_BOUND_S)
+    s.say(f"the copy left behind: {shown!r} {took:.2f} s after the use")
+    expect_lock_holds(s, 2)
+    expect(s.status() == lost, f"the status {lost!r} kept while the nitro is held", s.status())
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_taps_after_a_use(s):
+    """Locked, the game uses one and the player taps Alt+2 twice, 60 ms apart, then Alt+3 twice:
+    the lock holds on."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=2718)
+    counts = report_until_locked(s)
+    s.say(f"reports until the lock: {len(counts)}, counts {counts}")
+    expect_lock_holds(s, 2)
+    for keys in (f"alt+{FULL_NITRO - 1}", f"alt+{FULL_NITRO}"):
+        lowered = s.driver.ask("use")["nitro"]
+        expect(lowered == FULL_NITRO - 1, f"the use to leave {FULL_NITRO - 1}", lowered)
+        tap_twice(s, keys, TAP_GAP_MS)
+        hold_for(f"the status {LOCKED!r} after two taps of {keys}",
+                 lambda: (s.status() == LOCKED, s.status()), 1.0)
+        expect_lock_holds(s, 2)
+        s.say(f"two taps of {keys} {TAP_GAP_MS} ms apart after a use: {LOCKED} kept")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_forged_timer_messages(s):
+    """While the watch holds thousands of candidates and no lock is engaged, WM_TIMER messages of
+    each timer's identifier posted to the tool write nothing into the game."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=20240611)
+    s.press(GAME_CAPTION, f"alt+{FULL_NITRO}")
+    shown, _ = s.wait_status("a first pass's count", lambda t: result_count(t) is not None, 120)
+    expect(result_count(shown) >= FIRST_PASS_AT_LEAST, "a first pass with thousands of candidates",
+           shown)
+    lowered = s.driver.ask("use")["nitro"]
+    for timer in (1, 2, 3, 4):
+        posted = s.driver.ask(f"post-timer {timer} {FORGED_TICKS}")["posted"]
+        expect(posted == FORGED_TICKS, f"{FORGED_TICKS} WM_TIMER {timer} posted", posted)
+    expect_steady(s, lowered, "after WM_TIMER of every timer with no lock engaged")
+    expect(s.status() == shown, f"the status {shown!r} left as it was", s.status())
+    s.say(f"{FORGED_TICKS} WM_TIMER of each timer: the nitro stayed at {lowered}")
+    close_game_and_expect_not_running(s)
+    code = s.close_tool()
+    expect(code == 0, "the tool to exit with code 0 when its window is closed", code)
+
+
+def scenario_access_revoked_after_found(s):
+    """Found and searched, the game stops granting access: the status says so within a second
+    with no press; given back, the status says the game runs, again with no press."""
+    start_tool_alone(s)
+    start_game_and_wait_detection(s, seed=5150)
+    for command, status in (("deny-access", NO_ACCESS), ("grant-access", RUNNING)):
+        answer = s.driver.ask(command)
+        expect(answer["error"] == 0, f"the game to {command}", answer)
+        _, took = s.wait_status(repr(status), lambda t: t == status, ACCESS_SHOWN_BOUND_S)
+        s.say(f"{command}: {status!r} after {took:.2f} s, no press")
     close_game_and_expect_not_running(s)
     code = s.close_tool()
     expect(code == 0, "the tool to exit with code 0 when its window is closed", code)

@@ -57,17 +57,25 @@ stand_in "$work/with-sudo" sudo 'echo sudo >>"$LOG"; exec "$@"'
 
 installs="dpkg --add-architecture i386;apt-get update;apt-get install"
 with_sudo="sudo;dpkg --add-architecture i386;sudo;apt-get update;sudo;apt-get install"
-# user|PATH|packages installed|exit code|the calls logged, in order|text in the output
+# The build set needs no 32-bit Wine, so no i386 architecture either.
+build_installs="apt-get update;apt-get install"
+build_with_sudo="sudo;apt-get update;sudo;apt-get install"
+# user|PATH|packages installed|set|exit code|the calls logged, in order|text in
+# the output|text not in it
 cases=(
-  "user|no-sudo|none|1||is not root and has no sudo"
-  "user|no-sudo|all|0||"
-  "user|with-sudo|none|0|$with_sudo|apt-get install: progress"
+  "user|no-sudo|none|test|1||is not root and has no sudo|"
+  "user|no-sudo|all|test|0|||"
+  "user|with-sudo|none|test|0|$with_sudo|apt-get install: progress|"
+  "user|with-sudo|none|build|0|$build_with_sudo|apt-get install: progress|:i386"
 )
-[ "$(id -u)" -ne 0 ] || cases+=("root|no-sudo|none|0|$installs|apt-get install: progress")
+[ "$(id -u)" -ne 0 ] || cases+=(
+  "root|no-sudo|none|test|0|$installs|apt-get install: progress|"
+  "root|no-sudo|none|build|0|$build_installs|installing: cmake|wine"
+)
 
 failures=0
 for case in "${cases[@]}"; do
-  IFS='|' read -r who bin installed want_rc want_calls want_text <<<"$case"
+  IFS='|' read -r who bin installed set want_rc want_calls want_text unwanted_text <<<"$case"
   log=$work/log
   : >"$log"
   chmod 666 "$log"
@@ -75,16 +83,18 @@ for case in "${cases[@]}"; do
   [ "$who" = root ] || runner=("${as_user[@]}")
   rc=0
   out=$(env -i PATH="$work/$bin" LOG="$log" INSTALLED="$installed" \
-    "${runner[@]}" /bin/bash "$script" test 2>&1) || rc=$?
+    "${runner[@]}" /bin/bash "$script" "$set" 2>&1) || rc=$?
   calls=$(paste -sd ';' "$log")
   problems=()
   [ "$rc" -eq "$want_rc" ] || problems+=("exit code $rc, not $want_rc;")
   [ "$calls" = "$want_calls" ] || problems+=("calls [$calls], not [$want_calls];")
-  [[ "$out" == *"$want_text"* ]] || problems+=("no \"$want_text\" in the output")
+  [[ "$out" == *"$want_text"* ]] || problems+=("no \"$want_text\" in the output;")
+  [ -z "$unwanted_text" ] || [[ "$out" != *"$unwanted_text"* ]] ||
+    problems+=("\"$unwanted_text\" in the output")
   if [ ${#problems[@]} -eq 0 ]; then
-    echo "ok: $who, $bin, installed: $installed"
+    echo "ok: $who, $bin, installed: $installed, $set"
   else
-    echo "FAIL: $who, $bin, installed: $installed: ${problems[*]}"
+    echo "FAIL: $who, $bin, installed: $installed, $set: ${problems[*]}"
     printf '%s\n' "$out" | sed 's/^/    /'
     failures=$((failures + 1))
   fi

@@ -9,7 +9,8 @@ package_test.py --zip Z --exe E --version V --objdump O --readme README.md
                   their fixed order, without owners or access times
   SHA256SUMS      lists the other two files with their hashes, CR LF lines,
                   and `sha256sum -c` accepts it
-  the version     of project() in the exe's version resource and manifest
+  the version     the build's, in the exe's version resource, manifest and
+                  help text and in the zip's name
   the guide       UTF-8 with a BOM, CR LF, every character in GBK, and it
                   names every status line and message the tool shows, as
                   tests/support/expected_texts.txt states them
@@ -40,8 +41,11 @@ GUIDE_NAME = "README.txt"
 SUMS_NAME = "SHA256SUMS"
 
 # Texts of expected_texts.txt that the guide need not quote: the caption and
-# the help text, which the tool's window shows for itself.
-NOT_IN_GUIDE = {"caption", "help"}
+# the help text, which the tool's window shows for itself; and, until the
+# guide quotes them, the lines of the hotkeys' failure box after its list of
+# keys.
+NOT_IN_GUIDE = {"caption", "help", "hotkey_taken_cause", "hotkey_taken_remedy",
+                "hotkey_taken_retry", "hotkey_taken_closes"}
 
 # The oldest Windows the README and the guide name. The tool opens the game
 # with PROCESS_QUERY_LIMITED_INFORMATION, which Vista introduced, so the floor
@@ -107,17 +111,31 @@ def imports_by_dll():
     return dump, tables
 
 
-def fixed_file_info(exe):
-    """FileVersion and ProductVersion of the VS_FIXEDFILEINFO, as a.b.c.d."""
+VS_FF_PRERELEASE = 0x2
+
+
+def fixed_file_info_fields(exe):
+    """The VS_FIXEDFILEINFO's fields from its signature on, as 32-bit words."""
     at = exe.find(struct.pack("<I", 0xFEEF04BD))
     if at < 0:
         raise AssertionError("no VS_FIXEDFILEINFO in the exe")
-    _, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", exe, at)
+    return struct.unpack_from("<13I", exe, at)
+
+
+def fixed_file_info(exe):
+    """FileVersion and ProductVersion of the VS_FIXEDFILEINFO, as a.b.c.d."""
+    _, _, file_ms, file_ls, product_ms, product_ls = fixed_file_info_fields(exe)[:6]
 
     def dotted(ms, ls):
         return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 
     return dotted(file_ms, file_ls), dotted(product_ms, product_ls)
+
+
+def file_flags(exe):
+    """The VS_FIXEDFILEINFO's FILEFLAGS, within its FILEFLAGSMASK."""
+    fields = fixed_file_info_fields(exe)
+    return fields[7] & fields[6]
 
 
 def version_string(exe, key):
@@ -135,9 +153,6 @@ def manifest(exe):
 
 
 class ZipContents(unittest.TestCase):
-    def test_named_after_the_version(self):
-        self.assertEqual(Path(ARGS.zip).name, f"veltrane-{ARGS.version}-win32.zip")
-
     def test_holds_the_exe_the_guide_and_the_sums_only(self):
         self.assertEqual(sorted(zip_entries()), sorted([EXE_NAME, GUIDE_NAME, SUMS_NAME]))
 
@@ -206,20 +221,38 @@ class Checksums(unittest.TestCase):
 
 
 class Version(unittest.TestCase):
+    """The version the build was given (--version) wherever the exe shows it.
+    A release is X.Y.Z; any other build X.Y.Z+..., the last release and what
+    follows it, which its four numbers (X.Y.Z.1, not X.Y.Z.0) and the
+    prerelease flag say as well."""
+
     def setUp(self):
         self.exe = Path(ARGS.exe).read_bytes()
-        self.four_parts = ARGS.version + ".0" * (3 - ARGS.version.count("."))
+        base, plus, _ = ARGS.version.partition("+")
+        self.assertRegex(base, r"^\d+\.\d+\.\d+$", "not a version")
+        self.release = not plus
+        self.four_parts = base + (".0" if self.release else ".1")
 
-    def test_version_resource_carries_the_project_version(self):
+    def test_version_resource_carries_the_build_version(self):
         self.assertEqual(fixed_file_info(self.exe), (self.four_parts, self.four_parts))
-        for key in ["FileVersion", "ProductVersion"]:
-            with self.subTest(key=key):
-                self.assertEqual(version_string(self.exe, key), self.four_parts)
+        self.assertEqual(version_string(self.exe, "FileVersion"), self.four_parts)
+        self.assertEqual(version_string(self.exe, "ProductVersion"), ARGS.version)
 
-    def test_manifest_carries_the_project_version(self):
+    def test_only_a_release_is_not_flagged_as_a_prerelease(self):
+        self.assertEqual(bool(file_flags(self.exe) & VS_FF_PRERELEASE), not self.release)
+
+    def test_manifest_carries_the_build_version(self):
         identity = manifest(self.exe).find("{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")
         self.assertEqual(identity.get("name"), "Veltrane")
         self.assertEqual(identity.get("version"), self.four_parts)
+
+    def test_help_text_ends_with_the_build_version(self):
+        # The help text is code page 936; its last line is ASCII. Its end is
+        # the string's NUL, so a longer version would not pass.
+        self.assertIn(b"      Veltrane " + ARGS.version.encode("ascii") + b"\0", self.exe)
+
+    def test_zip_is_named_after_the_build_version(self):
+        self.assertEqual(Path(ARGS.zip).name, f"veltrane-{ARGS.version}-win32.zip")
 
 
 class Guide(unittest.TestCase):

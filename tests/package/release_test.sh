@@ -11,12 +11,19 @@
 #      with a tarball would give it; the zip's entries dated by the commit;
 #   2. the copy without git and without a date given, built twice seconds
 #      apart: the fallback date must not move, so the two zips are the same;
-#   3. the first tree rebuilt after a change that gives a different exe, as
+#   3. the copy made the release of project()'s version, as the release
+#      commit is (CHANGELOG.md without [Unreleased]), built without git: it
+#      must carry the bare version, and the first tree, when it has
+#      [Unreleased], must not;
+#   4. the first tree rebuilt after a change that gives a different exe, as
 #      a developer's reused build/release is: the package checks
 #      (package_test.py: among them a PE time stamp of 0, the zip's entries
-#      in their fixed order and without extra fields) must pass on the zip it
-#      then holds.
+#      in their fixed order and without extra fields, the version) must pass
+#      on the zip it then holds.
+# The second tree is given the version (VELTRANE_BUILD_VERSION) as it is
+# given the date: a copy without git cannot name its commit.
 #   release_test.sh SOURCE_DIR WORK_DIR VERSION PYTHON OBJDUMP
+# VERSION is the one the build of SOURCE_DIR carries.
 set -euo pipefail
 source_dir=$1 work=$2 version=$3 python=$4 objdump=$5
 first=$work/a
@@ -71,7 +78,8 @@ bash "$source_dir/tools/build-release.sh" "$first" >"$work/first.log" 2>&1 ||
   { cat "$work/first.log" >&2; fail "the first release build failed"; }
 # A second later at least, so that any clock time in the build would differ.
 sleep 1
-release_build "$second" TZ=Asia/Shanghai SOURCE_DATE_EPOCH="$epoch" >"$work/second.log" 2>&1 ||
+release_build "$second" TZ=Asia/Shanghai SOURCE_DATE_EPOCH="$epoch" VELTRANE_BUILD_VERSION="$version" \
+  >"$work/second.log" 2>&1 ||
   { cat "$work/second.log" >&2; fail "the second release build failed"; }
 echo "two release builds: $((SECONDS - start)) s; the second in $second, as $(
   "${as_other[@]}" id -un), on $(stat -f -c %T "$second")"
@@ -108,13 +116,45 @@ PY
 zips=()
 for round in 1 2; do
   [ "$round" -eq 1 ] || sleep 2
-  release_build "$second" -u SOURCE_DATE_EPOCH >"$work/no-date-$round.log" 2>&1 ||
+  release_build "$second" -u SOURCE_DATE_EPOCH VELTRANE_BUILD_VERSION="$version" \
+    >"$work/no-date-$round.log" 2>&1 ||
     { cat "$work/no-date-$round.log" >&2; fail "the build without a date failed"; }
   zips+=("$(digest "$second/$zip_name")")
 done
 echo "without git and without a date, seconds apart: ${zips[0]}  ${zips[1]}"
 [ "${zips[0]}" = "${zips[1]}" ] ||
   fail "a tree without git is dated by the clock: its zip changed from one build to the next"
+
+# The release commit's tree: CHANGELOG.md's newest section is project()'s
+# version. Made so from the copy, built without git and without a version
+# given: the bare version, in the exe and the zip's name.
+release_version=${version%%+*}
+release_copy="$other/the source as a release"
+release_tree="$other/release tree"
+cp -a "$copy" "$release_copy"
+awk '/^## \[/ { skip = ($0 ~ /^## \[Unreleased\]/) } !skip' "$copy/CHANGELOG.md" \
+  >"$release_copy/CHANGELOG.md"
+mkdir -p "$release_tree"
+[ ${#as_other[@]} -eq 0 ] || chown -R 65534:65534 "$release_tree"
+(env -u VELTRANE_BUILD_VERSION HOME="$release_tree" "${as_other[@]}" \
+  bash "$release_copy/tools/build-release.sh" "$release_tree") >"$work/release.log" 2>&1 ||
+  { cat "$work/release.log" >&2; fail "the build of the release tree failed"; }
+zips_made() { (cd "$1" && ls veltrane-*-win32.zip); }
+[ "$(zips_made "$release_tree")" = "veltrane-$release_version-win32.zip" ] ||
+  fail "the release tree made $(zips_made "$release_tree"), not veltrane-$release_version-win32.zip"
+"$python" "$source_dir/tests/package/package_test.py" --zip "$release_tree/veltrane-$release_version-win32.zip" \
+  --exe "$release_tree/ui/veltrane.exe" --version "$release_version" --objdump "$objdump" \
+  --readme "$source_dir/README.md" >"$work/release-checks.log" 2>&1 ||
+  { cat "$work/release-checks.log" >&2; fail "the release tree's package checks failed"; }
+echo "the release tree's package checks pass for $release_version"
+if grep -q '^## \[Unreleased\]' "$source_dir/CHANGELOG.md"; then
+  if [ "$version" = "$release_version" ] || [ -e "$first/veltrane-$release_version-win32.zip" ]; then
+    fail "a tree with changes after $release_version is built as $release_version"
+  fi
+  [ "$(digest "$first/ui/veltrane.exe")" != "$(digest "$release_tree/ui/veltrane.exe")" ] ||
+    fail "the tree after the release and the release tree give the same exe"
+  echo "the tree after the release is $version, the release tree $release_version"
+fi
 
 # The reused tree: other code generation gives another exe; everything the
 # zip holds must follow it.

@@ -38,11 +38,6 @@ inline std::vector<std::string> lockEngagedCalls() {
   return {"timer Lock 300", "cue LockedCue", statusCall("locked")};
 }
 
-// A pass that leaves one candidate: the pass's chime, then the lock engaging
-// on it, whose status is the pass's only one.
-inline std::vector<std::string> lockingPassCalls() {
-  std::vector<std::string> calls = {"cue PassDoneCue"};
-  const std::vector<std::string> lock = lockEngagedCalls();
-  calls.insert(calls.end(), lock.begin(), lock.end());
-  return calls;
-}
+// A pass that leaves one candidate: the lock engaging on it, whose cue and
+// status are the pass's only ones.
+inline std::vector<std::string> lockingPassCalls() { return lockEngagedCalls(); }

@@ -13,6 +13,8 @@ namespace {
 
 constexpr UINT_PTR kRepaintTimer = 1;
 constexpr UINT kRepaintPeriodMs = 50;  // the lock writes from outside; show them soon
+constexpr UINT_PTR kFrameTimer = 2;
+constexpr UINT kFramePeriodMs = 16;  // a frame at 60 a second
 constexpr int kLeft = 460, kTop = 50, kWidth = 320, kHeight = 170;
 constexpr int kExitNoWindow = 3;
 constexpr int kExitNoAccessList = 4;
@@ -79,8 +81,13 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_CREATE:
       SetTimer(window, kRepaintTimer, kRepaintPeriodMs, nullptr);
+      SetTimer(window, kFrameTimer, kFramePeriodMs, nullptr);
       return 0;
     case WM_TIMER:
+      if (wParam == kFrameTimer) {
+        game->memory.refreshCopy();
+        return 0;
+      }
       if (game->memory.readNitro() != game->shownNitro) InvalidateRect(window, nullptr, TRUE);
       return 0;
     case WM_PAINT:
@@ -98,6 +105,9 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return game->memory.readNitro();
     case kReadCopy:
       return game->memory.readCopy();
+    case kDetachCopy:
+      game->memory.detachCopy();
+      return game->memory.readCopy();
     case kNitroAddress:
       return static_cast<LRESULT>(game->memory.nitroAddress());
     case kPutNitro:
@@ -110,6 +120,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return static_cast<LRESULT>(setOwnAccess(kFullAccess));
     case WM_DESTROY:
       KillTimer(window, kRepaintTimer);
+      KillTimer(window, kFrameTimer);
       PostQuitMessage(0);
       return 0;
     default:

@@ -25,5 +25,8 @@ inline constexpr UINT kDenyAccess = WM_APP + 7;   // others may only list the ga
 inline constexpr UINT kGrantAccess = WM_APP + 8;  // others may do everything
 // Returns the byte of the counter's copy, -1 when the game keeps none.
 inline constexpr UINT kReadCopy = WM_APP + 9;
+// The copy stops following the counter (StandInMemory::detachCopy); returns
+// the copy's byte.
+inline constexpr UINT kDetachCopy = WM_APP + 10;
 
 }  // namespace stand_in

@@ -13,7 +13,7 @@ enum class Shown {
   Help,            // the help text
   StatusLine,      // a whole status line
   StatusPart,      // a part of a status line put together with a number
-  MessageBox,      // a hotkey's failure box
+  MessageBox,      // a line of the hotkeys' failure box
   HotkeyLinePart,  // a part of the line of working hotkeys
 };
 
@@ -39,10 +39,18 @@ inline constexpr ProgramText kProgramTexts[] = {
     {"no_access", &texts::kNoGameAccess, Shown::StatusLine},
     {"address_lost", &texts::kNitroAddressLost, Shown::StatusLine},
     {"search_cleared", &texts::kSearchCleared, Shown::StatusLine},
+    {"locked_lost", &texts::kLockedAddressesLost, Shown::StatusPart},
+    {"locked_left", &texts::kLockedAddressesLeft, Shown::StatusPart},
+    {"locked_left_nitro_end", &texts::kLockedNitroLeftEnd, Shown::StatusPart},
+    {"locked_left_unsure_end", &texts::kLockedMaybeNotNitroEnd, Shown::StatusPart},
     {"hotkey_failed_1", &texts::kHotkeyAlt1Failed, Shown::MessageBox},
     {"hotkey_failed_2", &texts::kHotkeyAlt2Failed, Shown::MessageBox},
     {"hotkey_failed_3", &texts::kHotkeyAlt3Failed, Shown::MessageBox},
     {"hotkey_failed_new", &texts::kHotkeyNewSearchFailed, Shown::MessageBox},
+    {"hotkey_taken_cause", &texts::kHotkeyTakenCause, Shown::MessageBox},
+    {"hotkey_taken_remedy", &texts::kHotkeyTakenRemedy, Shown::MessageBox},
+    {"hotkey_taken_retry", &texts::kHotkeyTakenRetry, Shown::MessageBox},
+    {"hotkey_taken_closes", &texts::kHotkeyTakenBoxCloses, Shown::MessageBox},
     {"hotkey_name_1", &texts::kHotkeyAlt1Name, Shown::HotkeyLinePart},
     {"hotkey_name_2", &texts::kHotkeyAlt2Name, Shown::HotkeyLinePart},
     {"hotkey_name_3", &texts::kHotkeyAlt3Name, Shown::HotkeyLinePart},

@@ -49,6 +49,9 @@ struct Counter {
   // A second byte, drawn as the counter's is, that always holds what the
   // counter holds: a copy such as a game keeps for its display.
   bool copy = false;
+  // The copy follows the counter only when the game refreshes it from the
+  // counter, once a frame (StandInMemory::refreshCopy), as a display does.
+  bool copyEachFrame = false;
 };
 
 struct Layout {

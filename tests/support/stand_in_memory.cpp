@@ -199,8 +199,15 @@ long StandInMemory::unmapPage(uint32_t address) {
 void StandInMemory::setNitro(int value) {
   if (!counter_ || !ok() || offLimits(nitroAddress_)) return;
   *byteRef(nitroAddress_) = static_cast<uint8_t>(value);
-  if (copyAddress_ != 0) *byteRef(copyAddress_) = static_cast<uint8_t>(value);
+  if (copyAddress_ != 0 && !copyDetached_ && !counter_->copyEachFrame) {
+    *byteRef(copyAddress_) = static_cast<uint8_t>(value);
+  }
   churn();
+}
+
+void StandInMemory::refreshCopy() {
+  if (copyAddress_ == 0 || copyDetached_ || !counter_->copyEachFrame || readNitro() < 0) return;
+  *byteRef(copyAddress_) = *byteRef(nitroAddress_);
 }
 
 void StandInMemory::churn() {

@@ -35,6 +35,11 @@ class StandInMemory {
   int readNitro() const;
   // The counter's copy (Counter::copy); -1 when the layout has none.
   int readCopy() const;
+  // The game's frame: a copy refreshed once a frame takes the counter's value.
+  void refreshCopy();
+  // The copy stops following the counter and keeps what it holds: a field
+  // that merely held the same counts.
+  void detachCopy() { copyDetached_ = true; }
   // The only writes of the counter; both churn the other bytes as well.
   int useNitro();  // one less, not below 0; returns the count it put
   int refill();    // back to full; returns the count it put
@@ -71,6 +76,7 @@ class StandInMemory {
   uint32_t committedBytes_ = 0;
   uint32_t nitroAddress_ = 0;
   uint32_t copyAddress_ = 0;  // 0: no copy
+  bool copyDetached_ = false;
   std::string failure_;
 };
 

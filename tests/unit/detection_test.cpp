@@ -15,7 +15,9 @@
 
 namespace {
 
-const std::vector<std::string> kFoundCalls = {"timer Detection 0", statusCall("running")};
+// The detection timer keeps ticking once the game is found: its ticks then
+// look at the held game.
+const std::vector<std::string> kFoundCalls = {statusCall("running")};
 
 const ProcessRecord kSystem{4, "System", 11};
 const ProcessRecord kExplorer{1200, "explorer.exe", 22};
@@ -123,7 +125,7 @@ TEST(Detection, HoldsOnlyAProcessThatOpensAsTheGame) {
   }
 }
 
-TEST(Detection, KeepsLookingUntilTheGameAppearsThenStops) {
+TEST(Detection, KeepsLookingUntilTheGameAppearsThenHoldsIt) {
   StartedDetection run({kSystem, kExplorer});
   auto& [state, ui, memory, processes] = run;
   for (int tick = 0; tick < 3; ++tick) run.tick();
@@ -137,15 +139,16 @@ TEST(Detection, KeepsLookingUntilTheGameAppearsThenStops) {
   EXPECT_EQ(state.gameFound, 1);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
 
-  // A tick that was already queued when the detection timer stopped changes nothing, even
-  // when a second copy of the game runs by then.
+  // A later tick holds on to the game it found, even when a second copy of
+  // the game runs by then, and says nothing while nothing changed.
   const ProcessRecord second{5000, "nfs.dat", 99};
   processes.setRunning({kSystem, kGameRecord, second});
   run.tick();
   EXPECT_EQ(ui.calls, kFoundCalls);
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kGameRecord));
   EXPECT_EQ(processes.held(), kGameRecord.pid);
-  EXPECT_EQ(processes.listings, 4);
+  EXPECT_EQ(processes.listings, 5);
+  EXPECT_EQ(processes.opened, std::vector<int32_t>{kGameRecord.pid});
 }
 
 // A game run with more rights than this program lets it list and hold the
@@ -159,8 +162,7 @@ TEST(Detection, AGameThatCannotBeOpenedForItsMemoryIsHeldAndReported) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"memory open refused", false,
-       {"timer Detection 0", statusCall("no_access"), "cue FailedCue"}},
+      {"memory open refused", false, {statusCall("no_access"), "cue FailedCue"}},
       {"memory open granted", true, kFoundCalls},
   };
   for (const Case& c : cases) {
@@ -176,6 +178,61 @@ TEST(Detection, AGameThatCannotBeOpenedForItsMemoryIsHeldAndReported) {
     EXPECT_EQ(fieldsOf(memory.openedWith[0]), fieldsOf(kGameRecord)) << "the process held";
     expectHandlesReleased(memory);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Once the game is found, each detection tick looks at it: access lost or
+// given back is told at the tick that sees it, without a press, the failure
+// cue only for the loss and only once; a game no longer listed has exited.
+// No tick writes into the game.
+TEST(Detection, TicksAfterTheFindFollowTheGamesAccessAndItsExit) {
+  using Calls = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    bool opens;
+    bool listed;
+    Calls calls;
+  };
+  const Calls kLost = {statusCall("no_access"), "cue FailedCue"};
+  const Calls kBack = {statusCall("running")};
+  const Calls kGone = {"timer Lock 0", statusCall("not_running"), "timer Detection 500"};
+  const std::vector<Step> steps = {
+      {"still there", true, true, {}},
+      {"access refused", false, true, kLost},
+      {"still refused", false, true, {}},
+      {"given back", true, true, kBack},
+      {"still granted", true, true, {}},
+      {"refused again", false, true, kLost},
+      {"gone while refused", false, false, kGone},
+  };
+  StartedDetection run({kSystem, kGameRecord});
+  auto& [state, ui, memory, processes] = run;
+  run.tick();
+  ASSERT_EQ(state.gameFound, 1);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ui.calls.clear();
+    memory.failOpens(!step.opens);
+    if (!step.listed) processes.exit(kGameRecord.pid);
+    run.tick();
+    EXPECT_EQ(ui.calls, step.calls);
+    EXPECT_EQ(state.gameFound, step.listed ? 1 : 0);
+    EXPECT_TRUE(memory.writes.empty());
+    EXPECT_EQ(memory.calls.readByte + memory.calls.readBlock + memory.calls.queryRegion, 0)
+        << "a look at the game reads none of its memory";
+    expectHandlesReleased(memory);
+  }
+  // A failed snapshot lists nothing: the game is not taken for gone.
+  StartedDetection failed({kSystem, kGameRecord});
+  failed.tick();
+  failed.processes.setSnapshot({});
+  failed.ui.calls.clear();
+  failed.tick();
+  EXPECT_TRUE(failed.ui.calls.empty());
+  EXPECT_EQ(failed.state.gameFound, 1);
 }
 
 }  // namespace

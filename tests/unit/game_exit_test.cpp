@@ -139,7 +139,7 @@ TEST_F(GameLifeTest, NextStartIsFoundAndSearchedAfresh) {
   processes.setRunning({kExplorer, kNextGame});
   forgetCalls();
   onDetectionTick(state, ui, processes, memory);
-  EXPECT_EQ(ui.calls, (Calls{"timer Detection 0", statusCall("running")}));
+  EXPECT_EQ(ui.calls, (Calls{statusCall("running")}));
   EXPECT_EQ(fieldsOf(state.gameProcess), fieldsOf(kNextGame));
   EXPECT_EQ(processes.held(), kNextGame.pid);
 
@@ -236,6 +236,7 @@ TEST_F(GameLifeTest, ForgettingTheCandidatesGivesBackTheirMemory) {
        [this] {
          state.candidates.resize(1);
          state.candidateCount = 1;
+         lockNitro(state, ui);
          memory.setByte(static_cast<uint32_t>(state.candidates[0]), 99);
          onLockTick(state, ui, memory);
        }},
@@ -250,6 +251,87 @@ TEST_F(GameLifeTest, ForgettingTheCandidatesGivesBackTheirMemory) {
     EXPECT_EQ(state.candidates.capacity(), 0u);
     memory.fillBytes(kGameMemoryStart, kGamePageCount * kFakePageSize, 0);
   }
+}
+
+// Locked, the game stops being reachable, and the lock's tick meets it
+// before the exit is reported: it stops writing and says nothing yet. The
+// next detection tick tells what it was: the game gone ("not running", as
+// the exit itself would say), its access lost, or an address lost in a game
+// that still runs. An exit reported after that changes nothing more.
+TEST_F(GameLifeTest, WhatTheLockTickMeetsFirstIsToldByTheDetectionTick) {
+  struct Case {
+    const char* name;
+    bool exits;
+    std::function<void(FakeGameMemory&)> cut;
+    Calls toldByDetection;
+  };
+  const auto unreadable = [](FakeGameMemory& m) {
+    m.setPages(kGameMemoryStart, kGamePageCount, PageKind::Unbacked);
+  };
+  const auto refused = [](FakeGameMemory& m) { m.failOpens(true); };
+  const std::vector<Case> cases = {
+      {"the game exited, its reads fail", true, unreadable, kExitCalls},
+      {"the game exited, its open is refused", true, refused, kExitCalls},
+      {"the game runs, its page gone", false, unreadable,
+       {statusCall("address_lost"), "cue FailedCue"}},
+      {"the game runs, its access taken", false, refused,
+       {statusCall("no_access"), "cue FailedCue"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory = FakeGameMemory(ReadRules::Wine);
+    startAgainWithGameFound(0);
+    memory.setByte(kNitro, 2);
+    ASSERT_EQ(press(kAlt2), 1);
+    onLockTick(state, ui, memory);
+    ASSERT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
+    forgetCalls();
+
+    c.cut(memory);
+    if (c.exits) processes.exit(kGameRecord.pid);
+    onLockTick(state, ui, memory);
+    EXPECT_EQ(ui.calls, Calls{"timer Lock 0"}) << "nothing said before it is known";
+    EXPECT_EQ(state.lockEngaged, 0);
+    EXPECT_TRUE(memory.writes.empty());
+    ui.calls.clear();
+    onDetectionTick(state, ui, processes, memory);
+    EXPECT_EQ(ui.calls, c.toldByDetection);
+    EXPECT_EQ(state.gameFound, c.exits ? 0 : 1);
+    // The system's own report of the exit comes later.
+    ui.calls.clear();
+    onGameExited(state, ui, processes);
+    if (c.exits) EXPECT_TRUE(ui.calls.empty());
+    onLockTick(state, ui, memory);
+    EXPECT_TRUE(memory.writes.empty());
+  }
+}
+
+// Access taken while the lock holds, seen first by the detection tick: the
+// lock stops, keeps its address and says why at once, with the failure cue;
+// access given back is said at the next tick, and the next press goes on
+// from the kept address.
+TEST_F(GameLifeTest, AccessTakenUnderTheLockAndGivenBackIsToldWithoutAPress) {
+  memory.setByte(kNitro, 2);
+  detect();
+  ASSERT_EQ(press(kAlt2), 1);
+  onLockTick(state, ui, memory);
+  forgetCalls();
+  memory.failOpens(true);
+  onDetectionTick(state, ui, processes, memory);
+  EXPECT_EQ(ui.calls, (Calls{"timer Lock 0", statusCall("no_access"), "cue FailedCue"}));
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  ui.calls.clear();
+  onLockTick(state, ui, memory);
+  onDetectionTick(state, ui, processes, memory);
+  EXPECT_TRUE(ui.calls.empty()) << "said once";
+  memory.failOpens(false);
+  onDetectionTick(state, ui, processes, memory);
+  EXPECT_EQ(ui.calls, (Calls{statusCall("running")}));
+  EXPECT_TRUE(memory.writes.empty());
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt3), 1);
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  EXPECT_EQ(ui.calls, lockingPassCalls());
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ class LockedPhaseTest : public HotkeyPassTest {
 // restarted, presses faster than its period would keep it from writing.
 TEST_F(LockedPhaseTest, Alt3KeepsTheAddressAndLocksAgainWithoutRestartingTheTimer) {
   EXPECT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, (Calls{"cue LockedCue", statusCall("locked")}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   onLockTick(state, ui, memory);
   EXPECT_EQ(memory.writes, (std::vector<FakeGameMemory::Write>{{kNitro, 3}}));

@@ -569,11 +569,12 @@ TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBefore) {
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
 }
 
-// The byte kOther came down from 3 at the second press's read: that press
-// took it for a late report of 3. The third press, of 3 again, reports what
-// the player saw after the second, so it cannot be late about that change,
-// whatever came between: no tick, or ticks that could not open the game
-// (no read, so no reach).
+// Both bytes came down from 3 to 2 at the second press's read, which
+// reported 2; then the nitro restarts at 3 and the player reports 3. kOther
+// still reads 2 after having held 3, but that change was there for the
+// player to see at the second press: a late report of 3 reaches no further
+// back than it, whatever came between: no tick, or ticks that could not open
+// the game (no read, so no reach).
 TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBeforeWhateverCameBetween) {
   struct Case {
     const char* name;
@@ -587,12 +588,13 @@ TEST_F(WatchTest, ALateReportReachesNoFurtherThanThePressBeforeWhateverCameBetwe
     watch(3);
     ASSERT_EQ(press(kAlt3), 1);
     watch(3);
-    put(kOther, 2);
-    ASSERT_EQ(press(kAlt3), 1);
+    for (const int32_t address : {kNitro, kOther}) put(address, 2);
+    ASSERT_EQ(press(kAlt2), 1);
     ASSERT_EQ(state.candidates, (CandidateList{kNitro, kOther}));
     memory.failOpens(true);
     watch(c.failedTicks);
     memory.failOpens(false);
+    put(kNitro, 3);
     ui.calls.clear();
     ASSERT_EQ(press(kAlt3), 1);
     EXPECT_EQ(ui.calls, lockingPassCalls());
@@ -642,7 +644,7 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   watch();
   ui.calls.clear();
   ASSERT_EQ(press(kAlt3), 1);
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "timer Lock 300", "cue LockedCue",
+  EXPECT_EQ(ui.calls, (Calls{"timer Lock 300", "cue LockedCue",
                              statusCall("locked_copies", "2" + expectedText("locked_copies_end"))}));
 
   memory.resetCalls();
@@ -654,7 +656,9 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   EXPECT_EQ(memory.storedByte(kNitro), std::optional<uint8_t>{3});
   EXPECT_EQ(memory.storedByte(kCopy), std::optional<uint8_t>{3});
 
-  // The copy is rewritten by the game: it stops, the nitro is still held.
+  // The copy is rewritten by the game: it stops, the nitro is still held,
+  // and the status says one was lost, with the failure cue; the two followed
+  // a use together, so the one held is the nitro's.
   put(kCopy, 0);
   ui.calls.clear();
   memory.resetCalls();
@@ -662,7 +666,10 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
   EXPECT_EQ(state.candidateCount, 1);
-  EXPECT_EQ(ui.calls, (Calls{statusCall("locked")})) << "the status says what is held now";
+  EXPECT_EQ(ui.calls, (Calls{statusCall("locked_lost", "1" + expectedText("locked_left") + "1" +
+                                                         expectedText("locked_left_nitro_end")),
+                             "cue FailedCue"}))
+      << "the status says what is held now";
   EXPECT_EQ(memory.storedByte(kCopy), std::optional<uint8_t>{0}) << "left as the game put it";
   lockTick();
   EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}, {kNitro, 3}}));
@@ -676,23 +683,58 @@ TEST_F(WatchTest, ACopyIsLockedTogetherAndEachStopsOnItsOwn) {
   EXPECT_TRUE(state.candidates.empty());
 }
 
-// Two bytes that followed the same counts, one of them a read late once, are
-// not copies: they stay two candidates, and nothing is locked.
-TEST_F(WatchTest, BytesThatDisagreedOnceAreNotLockedAsCopies) {
-  for (const int32_t address : {kNitro, kCopy}) put(address, 3);
-  ASSERT_EQ(press(kAlt3), 1);
-  put(kNitro, 2);
-  watch();
-  put(kCopy, 2);
-  watch();
-  ASSERT_EQ(press(kAlt2), 1);
-  put(kNitro, 1);
-  put(kCopy, 1);
-  watch();
-  ui.calls.clear();
-  ASSERT_EQ(press(kAlt1), 1);
-  EXPECT_EQ(ui.calls, passCalls(3, 2));
-  EXPECT_EQ(state.lockEngaged, 0);
+// Two bytes that followed the same counts, the copy's change seen a read
+// after the nitro's (a copy refreshed once a frame, read in between), are
+// still copies and locked together. Two reads apart at the latest change, or
+// a change the other never made, they are not: they stay two candidates,
+// and nothing is locked.
+TEST_F(WatchTest, BytesAReadApartAreCopiesFurtherApartAreNot) {
+  struct Case {
+    const char* name;
+    int copyLateAtFirst;  // reads that see the nitro's change before the copy's
+    int copyLateAtLast;
+    bool copyRestarts;    // the copy alone restarts and comes down again
+    bool locked;
+  };
+  const std::vector<Case> cases = {
+      {"a read late at the first change", 1, 0, false, true},
+      {"a read late at the latest change", 0, 1, false, true},
+      {"two reads late at the latest change", 0, 2, false, false},
+      {"a change the nitro never made", 0, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    for (const int32_t address : {kNitro, kCopy}) put(address, 3);
+    ASSERT_EQ(press(kAlt3), 1);
+    put(kNitro, 2);
+    watch(c.copyLateAtFirst);
+    put(kCopy, 2);
+    watch();
+    ASSERT_EQ(press(kAlt2), 1);
+    put(kNitro, 1);
+    watch(c.copyLateAtLast);
+    put(kCopy, 1);
+    if (c.copyRestarts) {
+      watch();
+      put(kCopy, 3);
+      watch();
+      put(kCopy, 2);
+      watch();
+      put(kCopy, 1);
+    }
+    watch();
+    ui.calls.clear();
+    ASSERT_EQ(press(kAlt1), 1);
+    if (c.locked) {
+      EXPECT_EQ(ui.calls, (Calls{"timer Lock 300", "cue LockedCue",
+                                 statusCall("locked_copies",
+                                            "2" + expectedText("locked_copies_end"))}));
+      continue;
+    }
+    EXPECT_EQ(ui.calls, passCalls(3, 2));
+    EXPECT_EQ(state.lockEngaged, 0);
+  }
 }
 
 // More than four agreeing bytes are not locked: a nitro has few copies, and
@@ -762,7 +804,7 @@ TEST_F(HeldNitroTest, APressOfTheCountSeenBeforeTheLockPutThreeBackKeepsIt) {
   ui.calls.clear();
   ASSERT_EQ(press(kAlt2), 1);
   EXPECT_EQ(state.candidates, CandidateList{kNitro});
-  EXPECT_EQ(ui.calls, (Calls{"cue PassDoneCue", "cue LockedCue", statusCall("locked")}));
+  EXPECT_EQ(ui.calls, (Calls{"cue LockedCue", statusCall("locked")}));
   memory.resetCalls();
   lockTick();
   EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
@@ -790,6 +832,80 @@ TEST_F(HeldNitroTest, FastPressesLeaveTheLockToItsBeat) {
     ASSERT_EQ(state.candidates, CandidateList{kNitro});
   }
   for (const std::string& call : ui.calls) EXPECT_FALSE(call.starts_with("timer")) << call;
+}
+
+// Right after a use the player reports the count he saw, as often as he
+// taps: the 3 he saw before the use, while the byte still reads 2, or the 2
+// he saw, once the lock has put 3 back. Every such press keeps the lock;
+// once the reach of a late report has gone by with the byte at 3, a 2 is a
+// report its history contradicts and drops it.
+TEST_F(HeldNitroTest, RepeatedPressesOfTheCountSeenAfterAUseKeepTheLock) {
+  struct Case {
+    const char* name;
+    int32_t hotkey;
+    bool lockPutThreeBack;
+  };
+  const std::vector<Case> cases = {
+      {"Alt+3 before the lock's next write", kAlt3, false},
+      {"Alt+2 before the lock's next write", kAlt2, false},
+      {"Alt+2 after the lock put 3 back", kAlt2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    SetUp();
+    lockTick();
+    put(kNitro, 2);  // a use
+    if (c.lockPutThreeBack) lockTick();
+    for (int tap = 1; tap <= 5; ++tap) {
+      SCOPED_TRACE(tap);
+      ui.calls.clear();
+      ASSERT_EQ(press(c.hotkey), 1);
+      EXPECT_EQ(state.candidates, CandidateList{kNitro});
+      EXPECT_EQ(ui.calls, (Calls{"cue LockedCue", statusCall("locked")}));
+    }
+    memory.resetCalls();
+    lockTick();
+    EXPECT_EQ(memory.writes, (Writes{{kNitro, 3}}));
+  }
+  // The count seen was 2 a while ago; the byte has read 3 for longer than a
+  // late report reaches.
+  for (int tick = 0; tick <= kLateReportReads; ++tick) lockTick();
+  ui.calls.clear();
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_TRUE(state.candidates.empty());
+  EXPECT_EQ(ui.calls[1], "cue FailedCue");
+}
+
+// The lock engaged on a 2 and its first tick wrote the 3: that write is the
+// byte's latest change, so the player who saw the 2 and presses Alt+2 again
+// keeps the lock.
+TEST_F(HeldNitroTest, APressOfTheCountTheLockEngagedOnKeepsItAfterTheFirstWrite) {
+  ASSERT_EQ(press(kAlt2), 1);
+  EXPECT_EQ(state.candidates, CandidateList{kNitro});
+  EXPECT_EQ(ui.calls, (Calls{"cue LockedCue", statusCall("locked")}));
+}
+
+// Two to four bytes that agreed through exactly two changes, at a press that
+// split them no further, are locked together; five are not.
+TEST_F(WatchTest, UpToFourCopiesLockAtThePressAfterTheirSecondChange) {
+  const CandidateList bytes = {0x02900100, 0x02902200, 0x02904300, 0x02906400, 0x02908500};
+  for (size_t count = 2; count <= bytes.size(); ++count) {
+    SCOPED_TRACE(count);
+    restart();
+    const CandidateList copies(bytes.begin(), bytes.begin() + static_cast<long>(count));
+    for (const int32_t address : copies) put(address, 3);
+    ASSERT_EQ(press(kAlt3), 1);
+    for (const int32_t address : copies) put(address, 2);
+    watch();
+    ASSERT_EQ(press(kAlt2), 1);
+    ASSERT_EQ(state.lockEngaged, 0) << "one change in step may be chance";
+    for (const int32_t address : copies) put(address, 1);
+    watch();
+    ASSERT_EQ(press(kAlt1), 1);
+    EXPECT_EQ(state.candidates, copies);
+    EXPECT_EQ(state.lockEngaged, count <= kMostLockedCopies ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -116,6 +116,12 @@ void expectTextsFit(const MainWindow& window, bool report = false) {
   cases.push_back({"copies locked", Label::Status,
                    fromGbk(texts::kNitroLockedCopies) + L"4" +
                        fromGbk(texts::kNitroLockedCopiesEnd)});
+  // Part of a group lost: three of four, one held, and its widest end.
+  for (const std::string_view end : {texts::kLockedNitroLeftEnd, texts::kLockedMaybeNotNitroEnd}) {
+    cases.push_back({"part of the lock lost", Label::Status,
+                     fromGbk(texts::kLockedAddressesLost) + L"3" +
+                         fromGbk(texts::kLockedAddressesLeft) + L"1" + fromGbk(end)});
+  }
   // The hotkey line, for every set of keys that may work.
   for (unsigned mask = 0; mask < (1u << kHotkeyRows.size()); ++mask) {
     std::array<bool, kHotkeyRows.size()> registered{};

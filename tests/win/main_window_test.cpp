@@ -2,6 +2,7 @@
 // texts, colours, font, timers, start-up and hotkey dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -59,8 +60,8 @@ Block samplesOf(std::initializer_list<Cue> cues) {
 
 Block blockOf(Cue cue) { return samplesOf({cue}); }
 
-// What the locking press sounds: the chime, then the lock's cue, in one block.
-Block lockingPressBlock() { return samplesOf({Cue::PassDoneCue, Cue::LockedCue}); }
+// What the locking press sounds: the lock's cue alone, no chime before it.
+Block lockingPressBlock() { return samplesOf({Cue::LockedCue}); }
 
 // The status of the pass that is number in its search and leaves count
 // candidates, more than one.
@@ -81,6 +82,18 @@ std::wstring expectedHotkeyLine(std::initializer_list<int> working) {
   std::wstring line = expected("hotkeys_working") + (works.empty() ? expected("hotkeys_none") : works);
   if (!taken.empty()) line += L"  " + expected("hotkeys_taken") + taken;
   return line;
+}
+
+// The failure box's text with the rows of these failure texts failed: each
+// one's line, then why and what to do.
+std::wstring expectedFailureBox(std::initializer_list<const char*> failed) {
+  std::wstring text;
+  for (const char* name : failed) text += expected(name) + L"\r\n";
+  for (const char* line : {"hotkey_taken_cause", "hotkey_taken_remedy", "hotkey_taken_retry",
+                           "hotkey_taken_closes"}) {
+    text += L"\r\n" + expected(line);
+  }
+  return text;
 }
 
 bool isRed(BYTE r, BYTE g, BYTE b) { return r > 200 && g < 90 && b < 90; }
@@ -331,10 +344,11 @@ TEST_F(MainWindowTest, ClosingTheWindowReleasesTheHotkeysAndEndsTheLoop) {
   EXPECT_TRUE(other.hold(4, MOD_CONTROL | MOD_ALT, 'N')) << "Ctrl+Alt+N";
 }
 
-// Alt+1 and Alt+3 held elsewhere: only the first failure is shown, once the
-// state is initialised (so that detection runs behind the box), the working keys label says
-// which keys work, and Alt+2 still works.
-TEST_F(MainWindowTest, FirstFailedHotkeyIsShownOnceTheStateIsInitialised) {
+// Alt+1 and Alt+3 held elsewhere: one box names both, once the state is
+// initialised (so that detection runs behind the box), under the window's
+// caption with a warning icon; the working keys label says which keys work,
+// and Alt+2 still works.
+TEST_F(MainWindowTest, EveryFailedHotkeyIsShownOnceTheStateIsInitialised) {
   int32_t scanLengthDuringBox = -1;
   std::wstring lineDuringBox;
   std::vector<std::wstring> boxes;
@@ -346,9 +360,10 @@ TEST_F(MainWindowTest, FirstFailedHotkeyIsShownOnceTheStateIsInitialised) {
     lineDuringBox = windowText(label(Label::WorkingKeys));
   });
 
-  EXPECT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_1")});
+  EXPECT_EQ(boxes, std::vector<std::wstring>{expectedFailureBox({"hotkey_failed_1", "hotkey_failed_3"})});
   ASSERT_EQ(seenBoxes_.size(), 1u);
-  EXPECT_STREQ(nameOf(seenBoxes_[0].icon), nameOf(BoxIcon::Information));
+  EXPECT_EQ(seenBoxes_[0].caption, expected("caption"));
+  EXPECT_STREQ(nameOf(seenBoxes_[0].icon), nameOf(BoxIcon::Warning));
   EXPECT_EQ(scanLengthDuringBox, kScanLength) << "the state was not initialised behind the box";
   EXPECT_EQ(lineDuringBox, expectedHotkeyLine({1, 3}));
   EXPECT_EQ(state_.hotkeyId1, 0);
@@ -357,13 +372,133 @@ TEST_F(MainWindowTest, FirstFailedHotkeyIsShownOnceTheStateIsInitialised) {
   EXPECT_EQ(state_.scanLength, kScanLength);
 }
 
+// Every key held elsewhere: the one box names all four, under the window's
+// caption with a warning icon.
+TEST_F(MainWindowTest, EveryHotkeyHeldElsewhereIsShownInOneBox) {
+  HotkeyHolder holder;
+  for (const HotkeyRow& row : kHotkeyRows) {
+    ASSERT_TRUE(holder.hold(row.id, row.modifiers & ~MOD_NOREPEAT, row.virtualKey));
+  }
+  EXPECT_EQ(startUp(0), std::vector<std::wstring>{expectedFailureBox(
+                            {"hotkey_failed_1", "hotkey_failed_2", "hotkey_failed_3", "hotkey_failed_new"})});
+  ASSERT_EQ(seenBoxes_.size(), 1u);
+  EXPECT_EQ(seenBoxes_[0].caption, expected("caption"));
+  EXPECT_STREQ(nameOf(seenBoxes_[0].icon), nameOf(BoxIcon::Warning));
+  EXPECT_EQ(windowText(label(Label::WorkingKeys)), expectedHotkeyLine({}));
+}
+
+// Keys held by a window of another thread, which gives them back when told
+// to from any thread, as a program closed by the player does.
+class ThreadHotkeyHolder {
+ public:
+  explicit ThreadHotkeyHolder(std::vector<const HotkeyRow*> rows) : rows_(std::move(rows)) {
+    for (HANDLE& event : release_) event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+    WaitForSingleObject(ready_, INFINITE);
+  }
+  ~ThreadHotkeyHolder() {
+    for (size_t i = 0; i < rows_.size(); ++i) release(i);
+    WaitForSingleObject(thread_, INFINITE);
+    for (HANDLE handle : {thread_, ready_, release_[0], release_[1], release_[2], release_[3]}) {
+      CloseHandle(handle);
+    }
+  }
+  ThreadHotkeyHolder(const ThreadHotkeyHolder&) = delete;
+  ThreadHotkeyHolder& operator=(const ThreadHotkeyHolder&) = delete;
+
+  bool holdsAll() const { return holdsAll_; }
+  // Gives back the i-th key it was given.
+  void release(size_t i) { SetEvent(release_[i]); }
+
+ private:
+  static DWORD WINAPI run(void* self) {
+    static_cast<ThreadHotkeyHolder*>(self)->hold();
+    return 0;
+  }
+  void hold() {
+    const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        nullptr, nullptr);
+    holdsAll_ = true;
+    for (const HotkeyRow* row : rows_) {
+      holdsAll_ = RegisterHotKey(window, row->id, row->modifiers & ~MOD_NOREPEAT, row->virtualKey) &&
+                  holdsAll_;
+    }
+    SetEvent(ready_);
+    std::vector<bool> held(rows_.size(), true);
+    while (std::find(held.begin(), held.end(), true) != held.end()) {
+      const DWORD woke = MsgWaitForMultipleObjects(static_cast<DWORD>(rows_.size()), release_, FALSE,
+                                                   INFINITE, QS_ALLINPUT);
+      if (woke >= WAIT_OBJECT_0 + rows_.size()) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        continue;
+      }
+      const size_t i = woke - WAIT_OBJECT_0;
+      if (held[i]) UnregisterHotKey(window, rows_[i]->id);
+      held[i] = false;
+    }
+    DestroyWindow(window);
+  }
+
+  std::vector<const HotkeyRow*> rows_;
+  HANDLE release_[4] = {};
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  bool holdsAll_ = false;
+};
+
+// Keys given back while the failure box is open: once every one is back
+// (taken by the retry timer), the box closes by itself; while one is still
+// held, it stays for the player to read. The watcher answers a box still
+// open after a few retries.
+TEST_F(MainWindowTest, FailureBoxClosesItselfOnceEveryKeyIsBack) {
+  struct Case {
+    const char* what;
+    size_t givenBack;  // of the two keys held, Alt+2 and Ctrl+Alt+N
+    bool closesItself;
+  };
+  const Case cases[] = {
+      {"one of two given back", 1, false},
+      {"both given back", 2, true},
+  };
+  // Several retry periods: the box closes well within it once the keys are back.
+  constexpr DWORD kPatienceMs = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainerState state;
+    std::vector<SeenBox> seen;
+    {
+      ThreadHotkeyHolder holder({&kHotkeyRows[1], &kHotkeyRows[3]});
+      ASSERT_TRUE(holder.holdsAll());
+      FakeSound sound;
+      MainWindow window(state, memory_, processes_, sound.output());
+      ASSERT_TRUE(window.create(GetModuleHandleW(nullptr), SW_HIDE));
+      MessageBoxWatcher watcher(GetCurrentThreadId(), kPatienceMs, [&] {
+        for (size_t i = 0; i < c.givenBack; ++i) holder.release(i);
+      });
+      window.onWindowCreated();
+      watcher.stop();
+      seen = watcher.boxes();
+      EXPECT_EQ(state.hotkeyId2, kHotkeyRows[1].id) << "Alt+2 was not taken back behind the box";
+      EXPECT_EQ(state.hotkeyIdNewSearch != 0, c.givenBack == 2);
+    }
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, expectedFailureBox({"hotkey_failed_2", "hotkey_failed_new"}));
+    EXPECT_EQ(seen[0].answered, !c.closesItself);
+  }
+}
+
 // A key another program held at start is tried again on the hotkey retry timer and works once
 // it is given back; the working keys label follows, and the hotkey retry timer stops once every key is held.
 TEST_F(MainWindowTest, HotkeyGivenBackIsRegisteredAndWorks) {
   HotkeyHolder holder;
   ASSERT_TRUE(holder.hold(2, MOD_ALT, 0x32));
   ASSERT_TRUE(holder.hold(4, MOD_CONTROL | MOD_ALT, 'N'));
-  ASSERT_EQ(startUp(0), std::vector<std::wstring>{expected("hotkey_failed_2")});
+  ASSERT_EQ(startUp(0), std::vector<std::wstring>{expectedFailureBox({"hotkey_failed_2", "hotkey_failed_new"})});
   EXPECT_EQ(state_.hotkeyId2, 0);
   EXPECT_EQ(windowText(label(Label::WorkingKeys)), expectedHotkeyLine({0, 2}));
 
@@ -390,8 +525,8 @@ TEST_F(MainWindowTest, HotkeyGivenBackIsRegisteredAndWorks) {
   EXPECT_EQ(state_.hotkeyId1, kHotkeyRows[0].id) << "a retry leaves the keys it held alone";
 }
 
-// A key held elsewhere is reported with its own text, and the others are
-// registered all the same. (Alt+1 and Alt+2 have tests of their own above and
+// A key held elsewhere is reported with its own text, under the window's
+// caption with a warning icon, and the others are registered all the same. (Alt+1 and Alt+2 have tests of their own above and
 // below; without a window manager each box is slow to close.)
 TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
   struct Case {
@@ -415,6 +550,7 @@ TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
     // and gives its keys back for the next case.
     TrainerState state;
     std::vector<std::wstring> boxes;
+    std::vector<SeenBox> seen;
     {
       FakeSound sound;
       MainWindow window(state, memory_, processes_, sound.output());
@@ -423,12 +559,17 @@ TEST_F(MainWindowTest, EachHotkeyHeldElsewhereIsReportedWithItsOwnText) {
       window.onWindowCreated();
       watcher.stop();
       boxes = watcher.texts();
+      seen = watcher.boxes();
     }
     MSG quit{};
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     holder.release(50);
-    EXPECT_EQ(boxes, std::vector<std::wstring>{expected(c.box)});
+    EXPECT_EQ(boxes, std::vector<std::wstring>{expectedFailureBox({c.box})});
+    for (const SeenBox& box : seen) {
+      EXPECT_EQ(box.caption, expected("caption"));
+      EXPECT_STREQ(nameOf(box.icon), nameOf(BoxIcon::Warning));
+    }
     for (size_t i = 0; i < std::size(slots); ++i) {
       EXPECT_EQ(state.*slots[i] == 0, slots[i] == c.slot) << "hotkey row " << i;
     }
@@ -465,14 +606,15 @@ class MainWindowWithGameTest : public MainWindowTest {
   StandInProcess game_;
 };
 
-TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndStops) {
+TEST_F(MainWindowWithGameTest, DetectionTickFindsTheGameAndKeepsLookingAtIt) {
   ASSERT_TRUE(startUp(0).empty());
   EXPECT_TRUE(pumpUntil([&] { return statusIs(expected("running")); }, kTickTimeoutMs))
       << "status after " << kTickTimeoutMs << " ms: " << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.exeName, "nfs.dat");
   EXPECT_NE(state_.gameProcess.startTime, 0u);
-  EXPECT_FALSE(KillTimer(window_->handle(), timerId(Timer::Detection))) << "the detection timer still runs";
+  EXPECT_TRUE(KillTimer(window_->handle(), timerId(Timer::Detection)))
+      << "the detection timer goes on, looking at the held game";
 }
 
 // A game already running while the failure box is open is found behind it:
@@ -493,7 +635,7 @@ TEST_F(MainWindowWithGameTest, GameRunningDuringTheFailureBoxIsFoundBehindIt) {
       statusBehindTheBox = windowText(status);
     });
   }
-  ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
+  ASSERT_EQ(boxes, std::vector<std::wstring>{expectedFailureBox({"hotkey_failed_2"})});
   EXPECT_TRUE(foundBehindTheBox) << testing::PrintToString(statusBehindTheBox);
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_TRUE(statusIs(expected("running"))) << "at once after the box";
@@ -523,7 +665,7 @@ TEST_F(MainWindowWithGameTest, HotkeyMessagesRunPassesUntilTheLockHoldsTheByte) 
   ASSERT_TRUE(pumpUntil([&] { return statusIs(expected("locked")); }, kTickTimeoutMs))
       << testing::PrintToString(windowText(label(Label::Status)));
   EXPECT_EQ(state_.candidates, CandidateList{static_cast<int32_t>(kCounter)});
-  // One block: the pass's chime and the lock's cue, neither cut off.
+  // One block: the lock's cue, whole.
   ASSERT_TRUE(pumpUntilPlayed(3));
   ASSERT_EQ(played().size(), 3u);
   EXPECT_FALSE(played()[2].empty());
@@ -557,7 +699,9 @@ TEST_F(MainWindowWithGameTest, GameThatDeniesAccessIsHeldAndSearchedOnlyWhileItG
   EXPECT_EQ(state_.gameFound, 1);
   EXPECT_EQ(state_.gameProcess.pid, static_cast<int32_t>(game_.pid()));
   EXPECT_NE(processes_.heldGame(), nullptr);
-  EXPECT_FALSE(KillTimer(window, timerId(Timer::Detection))) << "the detection timer still runs";
+  // The detection timer goes on, looking at the held game; stopped here, the
+  // presses alone tell the access below.
+  EXPECT_TRUE(KillTimer(window, timerId(Timer::Detection)));
   ASSERT_TRUE(pumpUntilPlayed(1));
   EXPECT_EQ(played(), std::vector<Block>{blockOf(Cue::FailedCue)});
 
@@ -800,7 +944,7 @@ TEST_F(MainWindowWithGameTest, GameGoneDuringTheFailureBoxIsNotReported) {
     ASSERT_TRUE(holder.hold(2, MOD_ALT, 0x32));
     boxes = startUp(1500, [&] { stopped = game_.stop(); });
   }
-  ASSERT_EQ(boxes, std::vector<std::wstring>{expected("hotkey_failed_2")});
+  ASSERT_EQ(boxes, std::vector<std::wstring>{expectedFailureBox({"hotkey_failed_2"})});
   ASSERT_TRUE(stopped);
   EXPECT_FALSE(pumpUntil([&] { return state_.gameFound == 1; }, 1500));
   EXPECT_TRUE(statusIs(expected("not_running"))) << testing::PrintToString(windowText(label(Label::Status)));

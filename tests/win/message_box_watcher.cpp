@@ -34,10 +34,12 @@ void MessageBoxWatcher::watch() {
       continue;
     }
     const HWND box = open.front();
-    boxes_.push_back({messageBoxText(box).value_or(L"<no message control>"), messageBoxIcon(box)});
+    boxes_.push_back({messageBoxText(box).value_or(L"<no message control>"), windowText(box),
+                      messageBoxIcon(box)});
     if (onBox_) onBox_();
-    Sleep(holdMs_);
-    pressOk(box);
+    // Waits for holdMs, or until the box closes before.
+    for (DWORD waited = 0; waited < holdMs_ && IsWindow(box); waited += 10) Sleep(10);
+    if (IsWindow(box)) boxes_.back().answered = pressOk(box);
     // Wait for the box to go before looking for the next one.
     while (!stopping_ && IsWindow(box)) Sleep(10);
   }

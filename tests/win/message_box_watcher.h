@@ -13,11 +13,13 @@
 
 struct SeenBox {
   std::wstring text;
+  std::wstring caption;
   BoxIcon icon;
+  bool answered = false;  // still open after holdMs, and answered with OK
 };
 
 // Watches a thread for message boxes from a thread of its own, and answers
-// each one with OK after holdMs.
+// each one still open after holdMs with OK.
 class MessageBoxWatcher {
  public:
   // onBox runs on the watcher's thread while the box is still open.

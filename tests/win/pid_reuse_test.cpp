@@ -92,12 +92,13 @@ TEST(PidReuseTest, LockTickLeavesTheProcessThatInheritedTheGamesIdentifierAlone)
   state.gameProcess = game;
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
+  state.lockEngaged = 1;
   RecordingUi ui;
   onLockTick(state, ui, memory);
   EXPECT_EQ(successor->reportedByte(kLocked), 2);
-  // To the lock it is a game it cannot open: it stops, keeping the address.
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0", statusCall("no_access"),
-                                                "cue FailedCue"}));
+  // To the lock it is a game it cannot open: it stops, keeping the address,
+  // and leaves the telling to the detection tick.
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0"}));
   EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(kLocked)});
 }
 

@@ -441,6 +441,7 @@ TEST_F(EngineOverStandInTest, LockTickWritesThreeIntoTheStandIn) {
   TrainerState state = stateFor(record_);
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
+  state.lockEngaged = 1;
   RecordingUi ui;
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), kLockValue);
@@ -533,6 +534,7 @@ TEST_F(EngineOverStandInTest, NoReadIsAskedOfNoAccessOrGuardPages) {
   state.candidates = onAndBeside;
   state.candidateCount = 3;
   state.candidateHistory.clear();
+  state.lockEngaged = 1;
   RecordingUi ui;
   onLockTick(state, ui, recording);
   expectNoneForbidden("lock");
@@ -544,12 +546,13 @@ TEST_F(EngineOverStandInTest, NoReadIsAskedOfNoAccessOrGuardPages) {
   EXPECT_FALSE(guard->readable) << "still a guard page";
 }
 
-// What a tick that could not open the game tells and keeps: the no-access
-// status and the failure cue, the lock timer stopped, the address kept.
+// What a tick that could not open the game does and keeps: the lock timer
+// stopped, the address kept, and the telling left to the detection tick,
+// which can see whether the game has exited.
 void expectLockStoppedKeepingItsAddress(const RecordingUi& ui, const TrainerState& state,
                                         uint32_t locked) {
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0", statusCall("no_access"),
-                                                "cue FailedCue"}));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0"}));
+  EXPECT_EQ(state.lockCutOff, kCutOffUnopened);
   EXPECT_EQ(state.candidates, CandidateList{static_cast<int32_t>(locked)});
 }
 
@@ -560,6 +563,7 @@ TEST_F(EngineOverStandInTest, LockTickLeavesAProcessWithAnotherStartTimeAlone) {
   TrainerState state = stateFor({record_.pid, record_.exeName, record_.startTime + 1});
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
+  state.lockEngaged = 1;
   RecordingUi ui;
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), 2);
@@ -568,13 +572,14 @@ TEST_F(EngineOverStandInTest, LockTickLeavesAProcessWithAnotherStartTimeAlone) {
 
 // The game shuts the tool out under the lock: the lock stops, writes nothing
 // and keeps its address; once the game lets the tool in again, the address
-// is still there to write.
+// is still there for the press that locks it again.
 TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAddress) {
   constexpr uint32_t kLocked = 0x02A02FFF;  // planted 2
   TrainerState state = stateFor(record_);
   state.candidates = {static_cast<int32_t>(kLocked)};
   state.candidateCount = 1;
   state.firstPassPending = 0;
+  state.lockEngaged = 1;
   ASSERT_TRUE(standIn_.setAccess(stand_in::kListOnlyAccess));
   RecordingUi ui;
   onLockTick(state, ui, memory_);
@@ -584,6 +589,9 @@ TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAdd
   EXPECT_EQ(state.firstPassPending, 0);
 
   ASSERT_TRUE(standIn_.setAccess(stand_in::kFullAccess));
+  onLockTick(state, ui, memory_);
+  EXPECT_EQ(standIn_.reportedByte(kLocked), 2) << "a stopped lock writes nothing";
+  lockNitro(state, ui);
   ui.calls.clear();
   onLockTick(state, ui, memory_);
   EXPECT_EQ(standIn_.reportedByte(kLocked), kLockValue);
@@ -593,7 +601,8 @@ TEST_F(EngineOverStandInTest, LockTickOnAGameThatDeniesAccessStopsAndKeepsTheAdd
 // The lock reads before it writes. A byte that still holds a nitro count is
 // set to 3; one the game has put something else in, or whose page it gave
 // back, means the address is lost: the lock stops, the list goes, the next
-// press searches afresh, and nothing is written there any more.
+// press searches afresh, and nothing is written there any more. A page given
+// back fails the read as a game's exit does, so the detection tick tells it.
 TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLosesTheAddress) {
   constexpr uint32_t kGivenBack = 0x02A00FFF;  // planted 3
   struct Case {
@@ -601,6 +610,7 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
     uint32_t address;
     std::optional<uint8_t> before;  // nullopt: the page is given back
     bool kept;
+    bool toldAtOnce = true;
   };
   const Case cases[] = {
       {"spent to 0", kScratch, 0, true},
@@ -609,7 +619,7 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
       {"4, just above a nitro count", kScratch, 4, false},
       {"200", kScratch, 200, false},
       {"255", kScratch, 255, false},
-      {"page given back", kGivenBack, std::nullopt, false},
+      {"page given back", kGivenBack, std::nullopt, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.situation);
@@ -622,6 +632,7 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
     state.candidates = {static_cast<int32_t>(c.address)};
     state.candidateCount = 1;
     state.firstPassPending = 0;
+    state.lockEngaged = 1;
     RecordingUi ui;
     onLockTick(state, ui, memory_);
     if (c.kept) {
@@ -631,8 +642,11 @@ TEST_F(EngineOverStandInTest, LockTickWritesOnlyOverANitroCountAndOtherwiseLoses
       continue;
     }
     EXPECT_EQ(standIn_.reportedByte(c.address), c.before);
-    EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer Lock 0", statusCall("address_lost"),
-                                                  "cue FailedCue"}));
+    EXPECT_EQ(ui.calls, c.toldAtOnce ? (std::vector<std::string>{"timer Lock 0",
+                                                                  statusCall("address_lost"),
+                                                                  "cue FailedCue"})
+                                     : std::vector<std::string>{"timer Lock 0"});
+    EXPECT_EQ(state.lockCutOff, c.toldAtOnce ? kNotCutOff : kCutOffUnread);
     EXPECT_TRUE(state.candidates.empty());
     EXPECT_EQ(state.candidateCount, 0);
     EXPECT_EQ(state.firstPassPending, 1);
@@ -655,8 +669,8 @@ TEST_F(EngineOverStandInTest, DetectionHoldsAGameThatDeniesAccessAndPassesWaitFo
   };
   const Case cases[] = {
       {"denied", stand_in::kListOnlyAccess,
-       {"timer Detection 0", statusCall("no_access"), "cue FailedCue"}},
-      {"granted", stand_in::kFullAccess, {"timer Detection 0", statusCall("running")}},
+       {statusCall("no_access"), "cue FailedCue"}},
+      {"granted", stand_in::kFullAccess, {statusCall("running")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.access);

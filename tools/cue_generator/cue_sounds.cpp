@@ -107,15 +107,13 @@ constexpr Partial kChimePartials[] = {
     {4.16, 0.05, 0.06},
 };
 
-// Modes of a clamped metal plate: inharmonic ratios give the clang.
-constexpr Partial kPlatePartials[] = {
-    {1.00, 1.00, 0.40},
-    {1.59, 0.70, 0.30},
-    {2.14, 0.55, 0.22},
-    {2.65, 0.40, 0.16},
-    {3.16, 0.30, 0.11},
-    {3.50, 0.25, 0.08},
-    {4.06, 0.15, 0.05},
+// A struck steel bar: inharmonic upper modes give the clang and die within
+// a tenth of a second, the fundamental rings on.
+constexpr Partial kBarPartials[] = {
+    {1.00, 1.00, 1.2},
+    {2.76, 0.45, 0.09},
+    {5.40, 0.25, 0.05},
+    {8.93, 0.12, 0.03},
 };
 
 // A buzzer: odd harmonics of a held tone that barely sags, so it is heard as
@@ -141,11 +139,14 @@ std::vector<int16_t> synthesizePassDoneChime(uint32_t frameCount) {
 
 std::vector<int16_t> synthesizeLockStrokes(uint32_t frameCount) {
   StereoMix mix(frameCount);
-  for (double start : {0.0, 0.55}) {
-    mix.add({.startSeconds = start, .fundamentalHz = 587.33, .gainLeft = 1.0, .gainRight = 1.0,
-             .partials = kPlatePartials, .noiseLevel = 0.6});
-  }
-  return mix.finish(0.15, 0.6);
+  // A bolt shot home: a short damped strike, then the bar struck again and
+  // left to ring. Two strokes within a fifth of a second, below the chime,
+  // so the locking press is told from any other at once.
+  mix.add({.startSeconds = 0.0, .fundamentalHz = 493.88, .gainLeft = 1.0, .gainRight = 1.0,
+           .partials = kBarPartials, .noiseLevel = 0.8, .lengthSeconds = 0.08});
+  mix.add({.startSeconds = 0.2, .fundamentalHz = 493.88, .gainLeft = 1.0, .gainRight = 1.0,
+           .partials = kBarPartials, .noiseLevel = 0.8});
+  return mix.finish(0.15, 0.75);
 }
 
 std::vector<int16_t> synthesizeFailedBuzzes(uint32_t frameCount) {

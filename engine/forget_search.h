@@ -4,7 +4,8 @@
 
 #include "engine/trainer_state.h"
 
-// Stops the lock timer and marks the lock disengaged.
+// Stops the lock timer, marks the lock disengaged and forgets what its ticks
+// read.
 void stopLock(TrainerState& state, TrainerUi& ui);
 
 // Stops the lock and drops every candidate, so that the next count press runs

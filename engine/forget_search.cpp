@@ -1,8 +1,11 @@
-#include "engine/new_search.h"
+#include "engine/forget_search.h"
 
 void stopLock(TrainerState& state, TrainerUi& ui) {
   ui.setTimerPeriod(Timer::Lock, 0);
   state.lockEngaged = 0;
+  state.lockedReads.clear();
+  state.lockAwaitsFollowers = 0;
+  state.lockProvenByUse = 0;
 }
 
 void forgetSearch(TrainerState& state, TrainerUi& ui) {
@@ -14,4 +17,6 @@ void forgetSearch(TrainerState& state, TrainerUi& ui) {
   state.candidateCount = 0;
   state.searchPassCount = 0;
   state.firstPassPending = 1;
+  state.lastReportedCount = 0;
+  state.lastReportReach = 0;
 }
