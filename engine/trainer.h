@@ -20,14 +20,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/trainer_ports.h"
 #include "engine/trainer_state.h"
-
-// What the engine works through.
-struct TrainerPorts {
-  TrainerUi& ui;
-  GameMemory& memory;
-  ProcessList& processes;
-};
 
 struct TimerStart {
   Timer timer;

@@ -12,8 +12,9 @@
 #include "tests/unit/fake_game_memory.h"
 
 // Candidates of a first pass over scanLength addresses, for n = 1, 2 and 3
-// at once (index n - 1): each address is read once, whatever n is. The pass
-// for 1 keeps the bytes of 1, for 2 those of 1 and 2, for 3 those of 2 and 3.
+// at once (index n - 1): each address is read once, whatever n is. With
+// nothing watched before it (recent_past.h), the pass for 1 keeps the bytes
+// of 1, for 2 those of 1 and 2, for 3 those of 2 and 3.
 std::array<CandidateList, 3> referenceFirstPass(FakeGameMemory& memory, const ProcessRecord& game,
                                                 int32_t scanLength = kScanLength);
 

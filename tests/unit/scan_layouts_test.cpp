@@ -296,9 +296,10 @@ TEST_P(ScanLayoutTest, BlockScanAndNarrowingMatchOneByteReads) {
     layout().build(memory, n());
     memory.failRegionQueries(queriesFail);
 
-    // The bytes of n are found by a report of n, and by a late report of
-    // n + 1 (the count used just before the press); a report of n - 1 finds
-    // none of them.
+    // The bytes of n are found by a report of n, and, since nothing watched
+    // them before this first pass, by a late report of n + 1 (the count may
+    // have been used just before the press); a report of n - 1 finds none
+    // of them.
     for (const int other : {n() - 1, n() + 1}) {
       if (other < 1 || other > 3) continue;
       SCOPED_TRACE("first pass for " + std::to_string(other));
