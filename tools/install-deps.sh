@@ -8,8 +8,9 @@
 #                           PulseAudio (a null sink the cue recordings read)
 #   install-deps.sh bench   the test set, the peer scanner that
 #                           tools/bench-wine.sh times against (scanmem), and
-#                           the racing game whose memory
-#                           tools/capture-game.sh records (supertuxkart)
+#                           the games whose memory tools/capture-game.sh
+#                           records (supertuxkart; 0ad, 3.2 GB with its data,
+#                           and xauth, which xvfb-run needs to show it)
 #   install-deps.sh measure what tools/measure-needs.sh makes its fresh
 #                           Debian roots with (debootstrap)
 #   install-deps.sh         the same as test
@@ -19,7 +20,7 @@ build=(cmake make zip g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils
 test=(g++ googletest libgtest-dev libbenchmark-dev
       wine wine32:i386 xvfb xdotool imagemagick fonts-wqy-microhei x11-utils python3
       pulseaudio pulseaudio-utils)
-bench=(scanmem supertuxkart)
+bench=(scanmem supertuxkart 0ad xauth)
 measure=(debootstrap)
 
 case ${1:-test} in

@@ -1,5 +1,6 @@
 #include "bench/capture/capture_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -79,7 +80,7 @@ bool Writer::close() {
 
 Writer::~Writer() { close(); }
 
-bool readCapture(const std::string& path, Capture& out, std::string& why) {
+bool readCapture(const std::string& path, Capture& out, std::string& why, const Span& span) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
                                                           &std::fclose);
   if (!file) {
@@ -98,6 +99,7 @@ bool readCapture(const std::string& path, Capture& out, std::string& why) {
   for (;;) {
     Frame frame;
     if (!get(file.get(), frame.timeUs)) break;  // the end
+    if (!out.frames.empty() && frame.timeUs > span.toUs) break;
     uint32_t runs = 0;
     if (!get(file.get(), runs)) {
       why = path + ": frame " + std::to_string(out.frames.size()) + " cut short";
@@ -117,10 +119,18 @@ bool readCapture(const std::string& path, Capture& out, std::string& why) {
         return false;
       }
     }
+    if (out.frames.empty()) {
+      if (frame.runs.size() != 1 || frame.runs[0].bytes.size() != out.header.windowSize) break;
+    } else if (frame.timeUs <= span.fromUs) {
+      // Before the span: its changes go into the first frame.
+      std::vector<uint8_t>& window = out.frames[0].runs[0].bytes;
+      for (const Run& run : frame.runs) std::copy(run.bytes.begin(), run.bytes.end(), window.begin() + run.offset);
+      out.frames[0].timeUs = frame.timeUs;
+      continue;
+    }
     out.frames.push_back(std::move(frame));
   }
-  if (out.frames.empty() || out.frames[0].runs.size() != 1 ||
-      out.frames[0].runs[0].bytes.size() != out.header.windowSize) {
+  if (out.frames.empty()) {
     why = path + ": no whole first frame";
     return false;
   }

@@ -59,7 +59,16 @@ struct Capture {
   std::vector<Frame> frames;  // frames[0] holds one run: the whole window
 };
 
-// False, with why, when the file is missing or not a capture.
-bool readCapture(const std::string& path, Capture& out, std::string& why);
+// A stretch of a capture's time, for a reader that needs no more of it.
+struct Span {
+  uint64_t fromUs = 0;
+  uint64_t toUs = UINT64_MAX;
+};
+
+// The capture, or its span: the window as it was at span.fromUs as the first
+// frame (with the time of the last frame folded into it), then the frames
+// after it up to span.toUs. False, with why, when the file is missing or not
+// a capture.
+bool readCapture(const std::string& path, Capture& out, std::string& why, const Span& span = {});
 
 }  // namespace capture

@@ -21,7 +21,7 @@ double share(size_t part, size_t whole) { return whole == 0 ? 0 : 100.0 * part /
 void addFigures(KeyLines& lines, const std::string& name, const std::vector<SearchResult>& results) {
   const std::string p = name + ".";
   size_t right = 0, wrong = 0, never = 0, byTwo = 0, late = 0, wrongLate = 0, wrongHeld = 0,
-         rightStopped = 0, copies = 0;
+         rightStopped = 0, rightLost = 0, copies = 0, neverDropped = 0;
   // Wrong locks by the press that was late, and by whether the nitro had
   // been dropped before the lock.
   std::array<size_t, 4> wrongByLatePress{};
@@ -35,6 +35,7 @@ void addFigures(KeyLines& lines, const std::string& name, const std::vector<Sear
     }
     if (r.outcome == Outcome::Never) {
       ++never;
+      neverDropped += r.nitroDroppedAt != 0;
       continue;
     }
     presses.push_back(r.presses);
@@ -43,6 +44,7 @@ void addFigures(KeyLines& lines, const std::string& name, const std::vector<Sear
     if (r.outcome == Outcome::Right) {
       ++right;
       rightStopped += r.stoppedInHold;
+      rightLost += r.rightLostInHold;
     } else {
       ++wrong;
       wrongLate += r.lateBeforeLock;
@@ -71,6 +73,7 @@ void addFigures(KeyLines& lines, const std::string& name, const std::vector<Sear
   lines.add(p + "never", "searches not locked within the script or " + std::to_string(kMaxPresses) + " presses", never);
   lines.add(p + "wrong_percent", "wrong, % of all searches", share(wrong, n), 2);
   lines.add(p + "never_percent", "never, % of all searches", share(never, n), 2);
+  lines.add(p + "never_nitro_dropped", "of the searches never locked, those in which a press dropped the nitro", neverDropped);
   lines.add(p + "late_searches", "searches with a late report before the lock (or the end)", late);
   lines.add(p + "wrong_with_late", "wrong locks in searches with a late report", wrongLate);
   for (int k = 1; k <= 3; ++k) {
@@ -80,6 +83,10 @@ void addFigures(KeyLines& lines, const std::string& name, const std::vector<Sear
   lines.add(p + "wrong_dropped_at_late", "of those, dropped by the late press itself", droppedAtLate);
   lines.add(p + "wrong_held", "wrong locks still writing " + std::to_string(kHoldMs / 1000) + " s after they engaged", wrongHeld);
   lines.add(p + "right_stopped", "right locks that stopped within " + std::to_string(kHoldMs / 1000) + " s of engaging", rightStopped);
+  lines.add(p + "right_lost", "right locks that no longer held the nitro within " + std::to_string(kHoldMs / 1000) +
+                                " s of engaging: stopped, or the nitro let go while a copy was held", rightLost);
+  lines.add(p + "no_right_lock_lost", "whether every right lock held the nitro for " + std::to_string(kHoldMs / 1000) +
+                                        " s of game time", rightLost == 0 ? "yes" : "no");
   lines.add(p + "locked_several", "locks that hold more than one address", copies);
   for (int k = 0; k < kCountedPresses; ++k) {
     const std::string key = p + "candidates_after_" + std::to_string(k + 1);

@@ -5,7 +5,10 @@
 // the same figures.
 //
 //   nitro_replay CAPTURE [--searches N] [--seed S] [--threads T]
-//                [--scenario NAME] [--plans DIR K [OUTCOME]]
+//                [--lead SECONDS] [--scenario NAME] [--plans DIR K [OUTCOME]]
+//     --lead       the tool has had the game this long before each race
+//                  starts (default 0: the first press comes 0.2-2 s after
+//                  the game was found)
 //     --scenario   one scenario only (default: all of them)
 //     --plans      also writes the first K searches of each scenario run
 //                  (of those whose outcome is OUTCOME: right, wrong or
@@ -41,7 +44,7 @@ const Scenario kScenarios[] = {
     {"copy_late_quarter", {0.25, true}, "a copy of the nitro, one late report in a quarter of the searches"},
 };
 
-std::vector<replay::SearchResult> runAll(const replay::Frames& frames, const Scenario& scenario,
+std::vector<replay::SearchResult> runAll(const replay::Frames& frames, const replay::ScriptOptions& options,
                                          uint64_t seed, int searches, int threads) {
   std::vector<replay::SearchResult> results(static_cast<size_t>(searches));
   std::vector<std::thread> workers;
@@ -50,7 +53,7 @@ std::vector<replay::SearchResult> runAll(const replay::Frames& frames, const Sce
       replay::FrameCursor cursor(frames);
       for (int i = t; i < searches; i += threads) {
         // The same seeds in every scenario, so that they differ only in it.
-        const replay::Search search = replay::makeSearch(seed + static_cast<uint64_t>(i), scenario.options,
+        const replay::Search search = replay::makeSearch(seed + static_cast<uint64_t>(i), options,
                                                          frames.windowSize(), frames.lastTimeUs());
         results[static_cast<size_t>(i)] = replay::runSearch(frames, cursor, search);
       }
@@ -65,11 +68,12 @@ std::vector<replay::SearchResult> runAll(const replay::Frames& frames, const Sce
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: nitro_replay CAPTURE [--searches N] [--seed S] [--threads T] "
-                         "[--scenario NAME] [--plans DIR K]\n");
+                         "[--lead SECONDS] [--scenario NAME] [--plans DIR K]\n");
     return 2;
   }
   int searches = 2000, threads = 4, plans = 0;
   uint64_t seed = 21;
+  double leadSeconds = 0;
   std::string only, planDir, planOutcome;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -80,6 +84,8 @@ int main(int argc, char** argv) {
       seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--threads" && hasValue) {
       threads = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--lead" && hasValue) {
+      leadSeconds = std::atof(argv[++i]);
     } else if (arg == "--scenario" && hasValue) {
       only = argv[++i];
     } else if (arg == "--plans" && i + 2 < argc) {
@@ -104,17 +110,20 @@ int main(int argc, char** argv) {
   lines.add("capture_frames", "frames in the capture", frames.count());
   lines.add("capture_seconds", "seconds the capture covers", frames.lastTimeUs() / 1e6, 1);
   lines.add("seed", "first search's seed; search i has seed + i in every scenario", std::to_string(seed));
+  lines.add("lead_s", "seconds the tool had the game before each race started", leadSeconds, 1);
   bool ran = false;
   for (const Scenario& scenario : kScenarios) {
     if (!only.empty() && only != scenario.name) continue;
     ran = true;
     lines.add(std::string(scenario.name) + ".scenario", "what the scenario's searches have in common", scenario.meaning);
-    const std::vector<replay::SearchResult> results = runAll(frames, scenario, seed, searches, threads);
+    replay::ScriptOptions options = scenario.options;
+    options.leadMs = static_cast<int64_t>(leadSeconds * 1000);
+    const std::vector<replay::SearchResult> results = runAll(frames, options, seed, searches, threads);
     replay::addFigures(lines, scenario.name, results);
     int written = 0;
     for (size_t i = 0; i < results.size() && written < plans; ++i) {
       if (!planOutcome.empty() && planOutcome != replay::outcomeName(results[i].outcome)) continue;
-      const replay::Search search = replay::makeSearch(seed + i, scenario.options, frames.windowSize(),
+      const replay::Search search = replay::makeSearch(seed + i, options, frames.windowSize(),
                                                        frames.lastTimeUs());
       const std::string path = planDir + "/" + scenario.name + "-" + std::to_string(written++) + ".plan";
       if (!replay::writePlan(path, scenario.name, search, results[i])) {

@@ -23,9 +23,10 @@ bool writePlan(const std::string& path, const std::string& scenario, const Searc
                const SearchResult& result) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) return false;
-  std::fprintf(file, "scenario %s\nseed %llu\nstart_us %llu\nnitro_offset %u\n", scenario.c_str(),
+  std::fprintf(file, "scenario %s\nseed %llu\nstart_us %llu\nend_ms %lld\nnitro_offset %u\n", scenario.c_str(),
                static_cast<unsigned long long>(search.seed),
-               static_cast<unsigned long long>(search.startUs), search.nitroOffset);
+               static_cast<unsigned long long>(search.startUs), static_cast<long long>(search.endMs),
+               search.nitroOffset);
   if (search.copyOffset) {
     std::fprintf(file, "copy_offset %u\n", *search.copyOffset);
   } else {
@@ -51,6 +52,7 @@ bool writePlan(const std::string& path, const std::string& scenario, const Searc
 bool readPlan(const std::string& path, Plan& plan) {
   std::ifstream file(path);
   if (!file) return false;
+  plan.search.endMs = kScriptMs;  // a plan from before leads ends where the script did
   std::string line;
   while (std::getline(file, line)) {
     std::istringstream fields(line);
@@ -60,6 +62,8 @@ bool readPlan(const std::string& path, Plan& plan) {
       fields >> plan.search.seed;
     } else if (key == "start_us") {
       fields >> plan.search.startUs;
+    } else if (key == "end_ms") {
+      fields >> plan.search.endMs;
     } else if (key == "nitro_offset") {
       fields >> plan.search.nitroOffset;
     } else if (key == "copy_offset") {

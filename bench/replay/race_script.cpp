@@ -30,7 +30,8 @@ Search makeSearch(uint64_t seed, const ScriptOptions& options, uint32_t windowSi
   Prng prng(seed);
   Search search;
   search.seed = seed;
-  const uint64_t span = static_cast<uint64_t>(kScriptMs + kHoldMs) * 1000;
+  search.endMs = options.leadMs + kScriptMs;
+  const uint64_t span = static_cast<uint64_t>(search.endMs + kHoldMs) * 1000;
   search.startUs = captureUs > span ? prng.next() % (captureUs - span) : 0;
   search.nitroOffset = prng.below(windowSize);
   if (options.copy) {
@@ -41,11 +42,11 @@ Search makeSearch(uint64_t seed, const ScriptOptions& options, uint32_t windowSi
   const bool late = prng.below(1000000) < static_cast<uint32_t>(options.lateShare * 1000000);
   const uint32_t latePress = 1 + prng.below(kLatePressChoices);
 
-  int64_t changedAt = 0;
+  int64_t changedAt = options.leadMs;
   int count = kFullNitro;
   uint32_t presses = 0;
-  int64_t lastPressAt = 0;
-  while (changedAt < kScriptMs) {
+  int64_t lastPressAt = options.leadMs;
+  while (changedAt < search.endMs) {
     ScriptEvent next;
     if (count == 0) {
       next = {changedAt + between(prng, kRestartAfterZeroMinMs, kRestartAfterZeroMaxMs),

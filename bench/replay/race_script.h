@@ -33,6 +33,9 @@ struct Press {
 struct ScriptOptions {
   double lateShare = 0;  // share of the searches with one late report
   bool copy = false;     // a second byte that always equals the nitro
+  // How long the tool has had the game before the race starts (the count 3,
+  // nothing pressed): the script's times all come this much later.
+  int64_t leadMs = 0;
 };
 
 struct Search {
@@ -42,6 +45,7 @@ struct Search {
   std::optional<uint32_t> copyOffset;
   std::vector<ScriptEvent> events;
   std::vector<Press> presses;
+  int64_t endMs = 0;  // when the script ends: its lead and kScriptMs
 };
 
 inline constexpr uint8_t kFullNitro = 3;
@@ -50,7 +54,8 @@ inline constexpr int64_t kScriptMs = 150000;
 inline constexpr int64_t kHoldMs = 30000;
 
 // The search for a seed, over a window of windowSize bytes captured for
-// captureUs; the same seed and options give the same search.
+// captureUs; the same seed and options give the same search (with no lead,
+// the same as before leads were known).
 Search makeSearch(uint64_t seed, const ScriptOptions& options, uint32_t windowSize,
                   uint64_t captureUs);
 

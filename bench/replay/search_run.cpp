@@ -27,6 +27,12 @@ Outcome judge(const CandidateList& locked, const CaptureMemory& memory) {
   return holdsNitro ? Outcome::Right : Outcome::Wrong;
 }
 
+bool holdsNitro(const SimUi& ui, const TrainerState& state, const CaptureMemory& memory) {
+  const int32_t nitro = static_cast<int32_t>(memory.nitroAddress());
+  return ui.period(Timer::Lock) > 0 &&
+         std::find(state.candidates.begin(), state.candidates.end(), nitro) != state.candidates.end();
+}
+
 }  // namespace
 
 SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& search) {
@@ -53,7 +59,7 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
       }
     }
     const int64_t at = std::min({pressAt, eventAt, timerAt});
-    const int64_t endAt = lockedAt ? *lockedAt + kHoldMs : kScriptMs + kHoldMs;
+    const int64_t endAt = lockedAt ? *lockedAt + kHoldMs : search.endMs + kHoldMs;
     if (at > endAt) break;
     now = at;
     memory.setNow(now);
@@ -88,6 +94,9 @@ SearchResult runSearch(const Frames& frames, FrameCursor& cursor, const Search& 
         result.lockedAddresses = state.candidates.size();
         result.outcome = judge(state.candidates, memory);
       }
+    }
+    if (lockedAt && result.outcome == Outcome::Right && !holdsNitro(ui, state, memory)) {
+      result.rightLostInHold = true;
     }
   }
   result.costs = memory.costs();

@@ -33,6 +33,9 @@ struct SearchResult {
   int latePress = 0;            // which press was late (from 1), 0: none
   int nitroDroppedAt = 0;       // the first press after which the nitro was no candidate, 0: none
   bool stoppedInHold = false;   // the lock stopped within kHoldMs of engaging
+  // A right lock that no longer held the nitro within kHoldMs of engaging:
+  // its timer stopped, or the nitro's address stopped while a copy went on.
+  bool rightLostInHold = false;
   MemoryCosts costs{};
   std::array<int64_t, kTimerSlots> timerRunningMs{};
   int64_t searchMs = 0;         // from the first press to the lock or the end

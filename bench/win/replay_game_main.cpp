@@ -28,6 +28,9 @@
 namespace {
 
 constexpr int kLeft = 460, kTop = 50, kWidth = 320, kHeight = 170;
+// A run under Wine may go on past the plan's end: a key that came late, the
+// lock watched for a while.
+constexpr int64_t kSpareMs = 60000;
 
 std::mutex timelineMutex;
 std::atomic<bool> started{false};
@@ -75,15 +78,19 @@ int main(int argc, char** argv) {
     std::printf("error commit %lu\n", error);
     return 1;
   }
-  capture::Capture capture;
-  std::string why;
   replay::Plan plan;
-  if (!capture::readCapture(argv[1], capture, why)) {
-    std::printf("error capture %s\n", why.c_str());
-    return 1;
-  }
   if (!replay::readPlan(argv[2], plan)) {
     std::printf("error plan %s\n", argv[2]);
+    return 1;
+  }
+  // Only the stretch of the capture the search can reach, from its start to
+  // its script's end and the hold after it: a long capture of a busy game
+  // does not fit a 32-bit address space whole.
+  const uint64_t reachUs = static_cast<uint64_t>(plan.search.endMs + replay::kHoldMs + kSpareMs) * 1000;
+  capture::Capture capture;
+  std::string why;
+  if (!capture::readCapture(argv[1], capture, why, {plan.search.startUs, plan.search.startUs + reachUs})) {
+    std::printf("error capture %s\n", why.c_str());
     return 1;
   }
   replay_game::ReplayTimeline timeline(capture, plan.search);
