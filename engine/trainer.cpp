@@ -14,20 +14,22 @@ const std::array<TimerStart, 2> kTimersFromStart = {{
 
 namespace {
 
-// The identifiers of the keys whose presses the filter holds: the
-// registrations that succeeded.
+// The identifiers the registrations handed out, 0 where one failed: the
+// keys whose presses the filter holds.
+std::array<int32_t, 4> registeredKeys(const TrainerState& state) {
+  return {state.hotkeyId1, state.hotkeyId2, state.hotkeyId3, state.hotkeyIdNewSearch};
+}
+
 bool isRegisteredKey(const TrainerState& state, int32_t hotkeyId) {
   if (hotkeyId == 0) return false;
-  for (const int32_t id : {state.hotkeyId1, state.hotkeyId2, state.hotkeyId3,
-                           state.hotkeyIdNewSearch}) {
+  for (const int32_t id : registeredKeys(state)) {
     if (hotkeyId == id) return true;
   }
   return false;
 }
 
 void sampleHeldKeys(TrainerState& state, TrainerUi& ui, uint32_t nowMs) {
-  for (const int32_t id : {state.hotkeyId1, state.hotkeyId2, state.hotkeyId3,
-                           state.hotkeyIdNewSearch}) {
+  for (const int32_t id : registeredKeys(state)) {
     if (id != 0 && pressHeld(state, id)) recordKeySample(state, id, ui.keyDown(id), nowMs);
   }
   if (!anyPressHeld(state)) ui.setTimerPeriod(Timer::KeyRelease, 0);

@@ -714,8 +714,7 @@ PULSE_ENV = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                          "pulse-env.sh")
 # Presses timed from the key to the status line, in each state of the server.
 TIMED_PRESSES = 5
-# The repeat filter takes a second press of the same key within a second for
-# a held key: the timed presses come further apart.
+# Apart enough that each press's cue has played out before the next is timed.
 TIMED_PRESS_GAP_S = 1.2
 # A press is answered at all within this (a stalled server held the window
 # for 30 s).
